@@ -1,0 +1,245 @@
+// quorvel-cli: the translation core for scripts and batch work, with the same
+// data files as the desktop program, found beside this executable.
+
+#include "core/command_set.h"
+#include "core/entry_points.h"
+#include "core/text.h"
+#include "decompiler/decompile.h"
+#include "search/matches.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quorvel;
+
+constexpr int ExitOk = 0;
+constexpr int ExitNoResult = 1;
+constexpr int ExitUsage = 2;
+
+constexpr const char* Usage =
+    "Usage: quorvel-cli COMMAND [ARGUMENTS]\n"
+    "Translate Z80 machine code for the TI-83 Plus between hex opcodes and commands.\n"
+    "\n"
+    "Commands:\n"
+    "  decompile [FILE]   list the hex program in FILE (or standard input when FILE is\n"
+    "                     absent or -) as numbered lines: line, address, command, opcode,\n"
+    "                     separated by tabs; blanks and line breaks in the hex are ignored\n"
+    "  decode HEX         the command of one instruction's opcode digits (\"3E0A\")\n"
+    "  encode COMMAND     the opcode digits of one command; operands are two or four\n"
+    "                     upper-case hex digits and \"h\" (\"ld a,0Ah\", \"b_call(4540h)\")\n"
+    "  search [PREFIX]    every command beginning with PREFIX (case counts) and its bytes\n"
+    "  --help             show this help\n"
+    "  --version          show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 nothing found or the program does not decode,\n"
+    "2 usage error or a data file (z80new2.txt, entrydb.txt) missing or unreadable.\n";
+
+int usageError(const std::string& problem)
+{
+    std::cerr << "quorvel-cli: " << problem << "\nTry 'quorvel-cli --help'.\n";
+    return ExitUsage;
+}
+
+std::filesystem::path executableDirectory(const char* argv0)
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return self.parent_path();
+    return std::filesystem::absolute(argv0, error).parent_path();
+}
+
+// Arguments after the command, joined by blanks, so that `encode ld a,0Ah` needs no quotes.
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+struct Tables {
+    CommandSet commands;
+    EntryPointSet entryPoints;
+};
+
+std::optional<Tables> loadTables(const std::filesystem::path& folder, bool withEntryPoints)
+{
+    Tables tables;
+    for (const char* name : {CommandFileName, EntryFileName}) {
+        const bool isCommandFile = std::string(name) == CommandFileName;
+        if (!isCommandFile && !withEntryPoints)
+            continue;
+        const std::filesystem::path path = folder / name;
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) {
+            std::cerr << "quorvel-cli: data file " << path.string()
+                      << " is missing; it belongs beside quorvel-cli\n";
+            return std::nullopt;
+        }
+        try {
+            if (isCommandFile)
+                tables.commands = CommandSet(readCommandTable(path));
+            else
+                tables.entryPoints = EntryPointSet(readEntryTable(path));
+        } catch (const DataFileError& failure) {
+            std::cerr << "quorvel-cli: data file " << failure.what() << '\n';
+            return std::nullopt;
+        }
+    }
+    return tables;
+}
+
+int decompileCommand(const Tables& tables, const std::vector<std::string>& arguments)
+{
+    if (arguments.size() > 1)
+        return usageError("decompile takes at most one FILE");
+    std::string input;
+    const std::string source = arguments.empty() ? "-" : arguments.front();
+    if (source == "-") {
+        input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream file(source, std::ios::binary);
+        if (!file || std::filesystem::is_directory(source)) {
+            std::cerr << "quorvel-cli: cannot read " << source << '\n';
+            return ExitUsage;
+        }
+        input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    std::string program;
+    int line = 1;
+    int column = 0;
+    for (char c : input) {
+        ++column;
+        if (c == '\n') {
+            ++line;
+            column = 0;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c)))
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            std::cerr << "quorvel-cli: line " << line << ", column " << column << ": '" << c
+                      << "' is not a hex digit\n";
+            return ExitNoResult;
+        }
+        program.push_back(upperAscii(c));
+    }
+    if (program.size() % 2 != 0)
+        std::cerr << "quorvel-cli: the last digit, " << program.back()
+                  << ", has no partner and is ignored\n";
+
+    const DecompileResult result = decompile(program, tables.commands, tables.entryPoints);
+    if (!result.succeeded()) {
+        const auto offset = static_cast<std::size_t>(2 * (result.failedByte - 1));
+        std::cerr << "quorvel-cli: byte " << result.failedByte << " (digits "
+                  << program.substr(offset, 8) << (program.size() > offset + 8 ? "..." : "")
+                  << ") starts no instruction\n";
+        return ExitNoResult;
+    }
+    std::ostringstream out;
+    const std::vector<std::int64_t> addresses = lineAddresses(result.lines);
+    for (std::size_t i = 0; i < result.lines.size(); ++i) {
+        const ListingRecord& record = result.lines[i];
+        out << record.LineNumber << '\t' << addressText(addresses[i]) << '\t'
+            << record.AsmCommand << '\t' << record.OpCode << '\n';
+    }
+    std::cout << out.str();
+    return ExitOk;
+}
+
+int decodeCommand(const Tables& tables, const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        return usageError("decode takes one HEX argument, e.g. 3E0A");
+    std::string command;
+    switch (tables.commands.FindCmd(arguments.front(), command)) {
+    case 1:
+        std::cout << command << '\n';
+        return ExitOk;
+    case 0:
+        std::cerr << "quorvel-cli: " << arguments.front()
+                  << " is ambiguous: more than one command matches it\n";
+        return ExitNoResult;
+    default:
+        std::cerr << "quorvel-cli: no command matches " << arguments.front() << '\n';
+        return ExitNoResult;
+    }
+}
+
+int encodeCommand(const Tables& tables, const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return usageError("encode takes a COMMAND, e.g. \"ld a,0Ah\"");
+    std::string opcode;
+    if (tables.commands.AsmToOP(joined(arguments), opcode) != 1) {
+        std::cerr << "Sorry! OP Code Not Found!\n";
+        return ExitNoResult;
+    }
+    std::cout << opcode << '\n';
+    return ExitOk;
+}
+
+int searchCommand(const Tables& tables, const std::vector<std::string>& arguments)
+{
+    std::ostringstream out;
+    for (const SearchMatch& match : listMatches(tables.commands.table(), joined(arguments)))
+        out << match.command << '\t' << match.opCode << '\n';
+    std::cout << out.str();
+    return ExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty())
+        return usageError("no command given");
+    const std::string command = arguments.front();
+    arguments.erase(arguments.begin());
+
+    if (command == "--help" || command == "-h") {
+        std::cout << Usage;
+        return ExitOk;
+    }
+    if (command == "--version") {
+        std::cout << "quorvel-cli " << QUORVEL_VERSION_MAJOR << '.' << QUORVEL_VERSION_MINOR
+                  << '.' << QUORVEL_VERSION_PATCH << '\n';
+        return ExitOk;
+    }
+
+    using Handler = int (*)(const Tables&, const std::vector<std::string>&);
+    Handler handler = nullptr;
+    if (command == "decompile")
+        handler = decompileCommand;
+    else if (command == "decode")
+        handler = decodeCommand;
+    else if (command == "encode")
+        handler = encodeCommand;
+    else if (command == "search")
+        handler = searchCommand;
+    else
+        return usageError("unknown command '" + command + "'");
+
+    const std::optional<Tables> tables =
+        loadTables(executableDirectory(argv[0]), command == "decompile");
+    if (!tables)
+        return ExitUsage;
+    try {
+        return handler(*tables, arguments);
+    } catch (const TableRowError& error) {
+        std::cerr << "quorvel-cli: " << CommandFileName << ": " << error.what() << '\n';
+        return ExitUsage;
+    }
+}

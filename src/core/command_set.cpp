@@ -1,0 +1,258 @@
+#include "core/command_set.h"
+
+#include "core/text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorvel {
+
+namespace {
+
+// A byte field checked for a text of this length: the first always, the others
+// only when the text reaches past their first digit.
+bool checked(int field, std::size_t length)
+{
+    static constexpr std::size_t longerThan[] = {0, 0, 3, 5, 7};
+    return field == 1 || length > longerThan[field];
+}
+
+bool isPlaceholder(int field, const std::string& value)
+{
+    switch (field) {
+    case 2: return value == "XX";
+    case 3: return value == "XX" || value == "YY";
+    case 4: return value == "YY";
+    default: return false;
+    }
+}
+
+// Packs the one- or two-character pieces of a text into a key. Every text of
+// one length has pieces of the same lengths, so equal keys mean equal pieces.
+void addPiece(std::uint64_t& key, std::string_view piece)
+{
+    key <<= 16;
+    if (!piece.empty())
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(piece[0])) << 8;
+    if (piece.size() > 1)
+        key |= static_cast<unsigned char>(piece[1]);
+}
+
+std::uint64_t keyOf(std::string_view text, std::size_t length, unsigned wildcards)
+{
+    std::uint64_t key = 0;
+    addPiece(key, mid(text, 1, 2));
+    for (int field = 2; field <= 4; ++field)
+        if (checked(field, length) && !(wildcards & (1u << field)))
+            addPiece(key, mid(text, static_cast<std::size_t>(2 * field - 1), 2));
+    return key;
+}
+
+// Replaces every pattern found while scanning positions 1 to L-1 of the text as
+// it was when the scan began; the scan goes on inside the replaced characters.
+void replaceScanning(std::string& text, std::string_view pattern, std::string_view replacement)
+{
+    const std::size_t limit = text.size();
+    for (std::size_t i = 0; i + 1 < limit && i + 2 <= text.size(); ++i)
+        if (text.compare(i, 2, pattern) == 0)
+            text.replace(i, 2, replacement);
+}
+
+const std::string& field(const CommandRecord& record, int number)
+{
+    switch (number) {
+    case 1: return record.Byte1;
+    case 2: return record.Byte2;
+    case 3: return record.Byte3;
+    default: return record.Byte4;
+    }
+}
+
+} // namespace
+
+TableRowError::TableRowError(int row, const std::string& problem)
+    : std::runtime_error("command table row " + std::to_string(row) + ": " + problem), row_(row)
+{
+}
+
+CommandSet::CommandSet(CommandTable table) : table_(std::move(table))
+{
+    sizes_.reserve(table_.rows().size());
+    for (int row = 1; row <= table_.count(); ++row) {
+        const CommandRecord& record = table_.row(row);
+        const std::optional<double> size = parseSize(record.Size);
+        sizes_.push_back(size);
+        if (size)
+            indexForDecoding(row, *size);
+        else if (firstBadSizeRow_ == 0)
+            firstBadSizeRow_ = row;
+
+        Encoding& encoding = byMnemonic_[record.Mnemonic];
+        encoding.lastRow = row;
+        if ((!size || *size < 0) && encoding.firstBadSizeRow == 0)
+            encoding.firstBadSizeRow = row;
+    }
+}
+
+void CommandSet::indexForDecoding(int row, double size)
+{
+    // A row matches only texts whose length is exactly twice its Size.
+    const double doubled = 2 * size;
+    if (!(doubled >= 0) || doubled != std::floor(doubled) ||
+        doubled > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return;
+    const auto length = static_cast<std::size_t>(doubled);
+
+    const CommandRecord& record = table_.row(row);
+    unsigned wildcards = 0;
+    std::uint64_t key = 0;
+    for (int number = 1; number <= 4; ++number) {
+        if (!checked(number, length))
+            continue;
+        const std::string& value = field(record, number);
+        if (isPlaceholder(number, value)) {
+            wildcards |= 1u << number;
+            continue;
+        }
+        // A literal of another width than the text's piece can never be equal to it.
+        const std::size_t pieceWidth = number == 1 ? std::min<std::size_t>(2, length) : 2;
+        if (value.size() != pieceWidth)
+            return;
+        addPiece(key, value);
+    }
+
+    std::vector<Pattern>& patterns =
+        length < shortPatterns_.size() ? shortPatterns_[length] : longPatterns_[length];
+    Pattern* pattern = nullptr;
+    for (Pattern& candidate : patterns)
+        if (candidate.wildcards == wildcards)
+            pattern = &candidate;
+    if (!pattern)
+        pattern = &patterns.emplace_back(Pattern{wildcards, {}});
+    Hit& hit = pattern->rows[key];
+    if (hit.count++ == 0)
+        hit.row = row;
+}
+
+const std::vector<CommandSet::Pattern>* CommandSet::patternsFor(std::size_t length) const
+{
+    if (length < shortPatterns_.size())
+        return &shortPatterns_[length];
+    const auto found = longPatterns_.find(length);
+    return found == longPatterns_.end() ? nullptr : &found->second;
+}
+
+std::int32_t CommandSet::FindCmd(std::string_view opcodeText, std::string& commandText) const
+{
+    if (firstBadSizeRow_ != 0)
+        throw TableRowError(firstBadSizeRow_, "Size \"" + table_.row(firstBadSizeRow_).Size +
+                                                  "\" is not a number");
+    const std::vector<Pattern>* patterns = patternsFor(opcodeText.size());
+    if (!patterns)
+        return -1;
+
+    int count = 0;
+    int row = 0;
+    for (const Pattern& pattern : *patterns) {
+        const auto found = pattern.rows.find(keyOf(opcodeText, opcodeText.size(), pattern.wildcards));
+        if (found == pattern.rows.end())
+            continue;
+        count += found->second.count;
+        row = found->second.row;
+        if (count > 1)
+            return 0;
+    }
+    if (count == 0)
+        return -1;
+    commandText = render(row, opcodeText);
+    return 1;
+}
+
+std::string CommandSet::render(int row, std::string_view opcodeText) const
+{
+    const CommandRecord& record = table_.row(row);
+    std::string text = record.Mnemonic;
+    std::string_view low;
+    std::string_view high;
+    bool hasLow = false;
+    bool hasHigh = false;
+    if (record.Byte2 == "XX")
+        low = mid(opcodeText, 3, 2), hasLow = true;
+    if (record.Byte3 == "XX")
+        low = mid(opcodeText, 5, 2), hasLow = true;
+    if (record.Byte3 == "YY")
+        high = mid(opcodeText, 5, 2), hasHigh = true;
+    if (record.Byte4 == "YY")
+        high = mid(opcodeText, 7, 2), hasHigh = true;
+    // An operand is written as its digits with an "h"; a 16-bit one high byte first.
+    if (hasLow)
+        replaceScanning(text, "xx", std::string(low) + "h");
+    if (hasHigh)
+        replaceScanning(text, "yy", high);
+    return text;
+}
+
+std::int16_t CommandSet::AsmToOP(std::string_view commandText, std::string& opcodeText) const
+{
+    const std::size_t length = commandText.size();
+    std::size_t position = 0; // 1-based; 0 while no operand is found
+    int width = 0;
+    // The last qualifying window wins, and a 16-bit operand overrides an 8-bit one.
+    for (std::size_t p = length >= 5 ? length - 4 : 0; p >= 1; --p)
+        if (commandText[p + 3] == 'h' && isUpperHexDigit(commandText[p - 1]) &&
+            isUpperHexDigit(commandText[p]) && isUpperHexDigit(commandText[p + 1]) &&
+            isUpperHexDigit(commandText[p + 2])) {
+            position = p;
+            width = 16;
+            break;
+        }
+    if (width == 0)
+        for (std::size_t p = length >= 3 ? length - 2 : 0; p >= 1; --p)
+            if (commandText[p + 1] == 'h' && isUpperHexDigit(commandText[p - 1]) &&
+                isUpperHexDigit(commandText[p])) {
+                position = p;
+                width = 8;
+                break;
+            }
+
+    std::string key;
+    std::string_view low;
+    std::string_view high;
+    if (width == 8) {
+        low = commandText.substr(position - 1, 2);
+        key.append(commandText.substr(0, position - 1)).append("xx").append(commandText.substr(position + 2));
+    } else if (width == 16) {
+        high = commandText.substr(position - 1, 2);
+        low = commandText.substr(position + 1, 2);
+        key.append(commandText.substr(0, position - 1)).append("yyxx").append(commandText.substr(position + 4));
+    } else {
+        key.assign(commandText);
+    }
+
+    const auto found = byMnemonic_.find(key);
+    if (found == byMnemonic_.end()) {
+        opcodeText.clear();
+        return 0;
+    }
+    if (found->second.firstBadSizeRow != 0) {
+        const int bad = found->second.firstBadSizeRow;
+        throw TableRowError(bad, "Size \"" + table_.row(bad).Size +
+                                     "\" is not a whole number of bytes");
+    }
+
+    const int row = found->second.lastRow;
+    const CommandRecord& record = table_.row(row);
+    std::string opcode = record.Byte1;
+    opcode.append(record.Byte2 == "XX" ? low : std::string_view(record.Byte2));
+    opcode.append(record.Byte3 == "XX"   ? low
+                  : record.Byte3 == "YY" ? high
+                                         : std::string_view(record.Byte3));
+    opcode.append(record.Byte4 == "YY" ? high : std::string_view(record.Byte4));
+    const double digits = 2 * std::trunc(*sizes_[static_cast<std::size_t>(row - 1)]);
+    if (digits < static_cast<double>(opcode.size()))
+        opcode.resize(static_cast<std::size_t>(digits));
+    opcodeText = std::move(opcode);
+    return 1;
+}
+
+} // namespace quorvel

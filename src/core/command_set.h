@@ -1,0 +1,77 @@
+#pragma once
+
+#include "data/tables.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvel {
+
+// A command-table row that the decoder or encoder cannot use, such as a Size
+// that is not a number. Names the row (1-based, file order).
+class TableRowError : public std::runtime_error {
+public:
+    TableRowError(int row, const std::string& problem);
+    int row() const { return row_; }
+
+private:
+    int row_;
+};
+
+// The command table with the two lookups that read it: opcode digits to command
+// text, and command text to opcode digits. Both answer from indexes built once
+// here, with exactly the results of comparing every row in table order.
+class CommandSet {
+public:
+    CommandSet() = default;
+    explicit CommandSet(CommandTable table);
+
+    const CommandTable& table() const { return table_; }
+    std::int16_t CommandCount() const { return table_.count(); }
+
+    // Decodes one instruction: 1 and commandText set when exactly one row
+    // matches, 0 when several do, -1 when none does (commandText untouched).
+    // Byte fields are compared exactly, case included; "XX"/"YY" accept any two
+    // characters. Throws TableRowError while any row's Size is not a number.
+    std::int32_t FindCmd(std::string_view opcodeText, std::string& commandText) const;
+
+    // Encodes one command with its operand written as two or four upper-case hex
+    // digits and "h" ("ld a,3Fh", "b_call(4540h)"): 1 and the opcode digits of
+    // the last row whose Mnemonic matches, else 0 and the empty text. Throws
+    // TableRowError when a matching row's Size is not a number or is negative.
+    std::int16_t AsmToOP(std::string_view commandText, std::string& opcodeText) const;
+
+private:
+    struct Hit {
+        int count = 0;
+        int row = 0;
+    };
+    // Rows that a text of one length can match, grouped by which checked byte
+    // fields are placeholders; each group is keyed by the literal bytes it needs.
+    struct Pattern {
+        unsigned wildcards = 0;
+        std::unordered_map<std::uint64_t, Hit> rows;
+    };
+    struct Encoding {
+        int lastRow = 0;
+        int firstBadSizeRow = 0;
+    };
+
+    void indexForDecoding(int row, double size);
+    const std::vector<Pattern>* patternsFor(std::size_t length) const;
+    std::string render(int row, std::string_view opcodeText) const;
+
+    CommandTable table_;
+    std::vector<std::optional<double>> sizes_;
+    int firstBadSizeRow_ = 0;
+    // Texts of up to eight digits (every Z80 instruction) are indexed directly by length.
+    std::vector<std::vector<Pattern>> shortPatterns_ = std::vector<std::vector<Pattern>>(9);
+    std::unordered_map<std::size_t, std::vector<Pattern>> longPatterns_;
+    std::unordered_map<std::string, Encoding> byMnemonic_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// The characters of text from the 1-based position start, at most count of
+// them; positions past the end give fewer characters or none.
+inline std::string_view mid(std::string_view text, std::size_t start, std::size_t count)
+{
+    if (start == 0 || start > text.size())
+        return {};
+    return text.substr(start - 1, count);
+}
+
+inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Upper case for the letters a-z only; hex digits are all the program text should hold.
+inline std::string upperCased(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = upperAscii(c);
+    return result;
+}
+
+// "0"-"9" and upper-case "A"-"F": the digits of operand notation ("3Fh", "4540h").
+inline bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+} // namespace quorvel

@@ -1,0 +1,125 @@
+#include "data/item_reader.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace quorvel {
+
+namespace {
+
+std::string describe(const std::string& file, int line, const std::string& problem)
+{
+    std::ostringstream text;
+    text << file;
+    if (line > 0)
+        text << ", line " << line;
+    text << ": " << problem;
+    return text.str();
+}
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+DataFileError::DataFileError(std::string file, int line, std::string problem)
+    : std::runtime_error(describe(file, line, problem)), file_(std::move(file)), line_(line),
+      problem_(std::move(problem))
+{
+}
+
+void ItemReader::skipLineEnd()
+{
+    if (bytes_[pos_] == '\r' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '\n')
+        ++pos_;
+    ++pos_;
+    ++line_;
+}
+
+std::string ItemReader::next()
+{
+    if (atEnd())
+        throw std::runtime_error("the file ends inside a record");
+    while (!atEnd() && isBlank(bytes_[pos_]))
+        ++pos_;
+
+    std::string item;
+    if (!atEnd() && bytes_[pos_] == '"') {
+        const int openedOn = line_;
+        const std::size_t close = bytes_.find('"', pos_ + 1);
+        if (close == std::string_view::npos) {
+            line_ = openedOn;
+            throw std::runtime_error("a quoted item is never closed");
+        }
+        item.assign(bytes_.substr(pos_ + 1, close - pos_ - 1));
+        for (char c : item)
+            if (c == '\n')
+                ++line_;
+        pos_ = close + 1;
+        // Anything between the closing quote and the next delimiter is not part of any item.
+        while (!atEnd() && bytes_[pos_] != ',' && !isLineEnd(bytes_[pos_]))
+            ++pos_;
+    } else {
+        const std::size_t start = pos_;
+        while (!atEnd() && bytes_[pos_] != ',' && !isLineEnd(bytes_[pos_]))
+            ++pos_;
+        std::size_t end = pos_;
+        while (end > start && isBlank(bytes_[end - 1]))
+            --end;
+        item.assign(bytes_.substr(start, end - start));
+    }
+
+    if (!atEnd()) {
+        if (bytes_[pos_] == ',')
+            ++pos_;
+        else
+            skipLineEnd();
+    }
+    return item;
+}
+
+std::vector<std::vector<std::string>> readRecords(std::string_view bytes, int fieldCount,
+                                                  const std::string& fileName)
+{
+    ItemReader reader(bytes);
+    std::vector<std::vector<std::string>> records;
+    while (!reader.atEnd()) {
+        if (records.size() >= static_cast<std::size_t>(MaxRecords))
+            throw DataFileError(fileName, reader.line(),
+                                "more than " + std::to_string(MaxRecords) + " records");
+        std::vector<std::string>& record = records.emplace_back();
+        record.reserve(static_cast<std::size_t>(fieldCount));
+        const int recordLine = reader.line();
+        for (int field = 0; field < fieldCount; ++field) {
+            try {
+                record.push_back(reader.next());
+            } catch (const std::runtime_error& error) {
+                throw DataFileError(fileName, reader.line(),
+                                    std::string(error.what()) + " (record " +
+                                        std::to_string(records.size()) + ", begun on line " +
+                                        std::to_string(recordLine) + ", has " +
+                                        std::to_string(field) + " of " +
+                                        std::to_string(fieldCount) + " items)");
+            }
+        }
+    }
+    return records;
+}
+
+std::vector<std::vector<std::string>> readRecordFile(const std::filesystem::path& path,
+                                                     int fieldCount)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw DataFileError(path.string(), 0, "is a folder, not a file");
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw DataFileError(path.string(), 0, "cannot be opened for reading");
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        throw DataFileError(path.string(), 0, "cannot be read");
+    return readRecords(bytes, fieldCount, path.string());
+}
+
+} // namespace quorvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// Where a TI-83 Plus assembly program is loaded and run: 9D95h.
+inline constexpr std::int64_t ProgramOrigin = 40341;
+
+// One numbered line of the program: an instruction and its bytes.
+struct ListingRecord {
+    std::int32_t LineNumber = 0;
+    std::string AsmCommand;
+    std::string OpCode;
+
+    bool operator==(const ListingRecord&) const = default;
+};
+
+using ListingRecords = std::vector<ListingRecord>;
+
+// The address after a line that starts at address and holds opCodeDigits hex
+// digits: half the digits on, rounded to the nearest whole address with halves
+// going to the even one (a line of 3 digits moves 40341 to 40342, and 40342 to 40344).
+std::int64_t nextAddress(std::int64_t address, std::size_t opCodeDigits);
+
+// The address of every line, from ProgramOrigin on.
+std::vector<std::int64_t> lineAddresses(const ListingRecords& records);
+
+// The address as the listing shows it: upper-case hex and a colon ("9D95:").
+std::string addressText(std::int64_t address);
+
+} // namespace quorvel
