@@ -10,7 +10,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-dejavu-core
+  fonts-liberation2
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev

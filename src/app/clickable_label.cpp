@@ -1,0 +1,28 @@
+#include "clickable_label.h"
+
+namespace quorvel {
+
+int buttonBit(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+void ClickableLabel::mousePressEvent(QMouseEvent* event)
+{
+    emit pressed(buttonBit(event->button()));
+    QLabel::mousePressEvent(event);
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+} // namespace quorvel

@@ -1,0 +1,27 @@
+#include "dialogs.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace quorvel {
+
+QString shownLines(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+void QtDialogs::message(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, shownLines(text), QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString QtDialogs::ask(QWidget* parent, const QString& title, const QString& prompt)
+{
+    bool accepted = false;
+    const QString answer =
+        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &accepted);
+    return accepted ? answer : QString();
+}
+
+} // namespace quorvel

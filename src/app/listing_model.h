@@ -1,0 +1,36 @@
+#pragma once
+
+#include "decompiler/listing.h"
+
+#include <QAbstractTableModel>
+
+namespace quorvel {
+
+// The program's numbered lines as the list view shows them: line number,
+// address, command and opcode. Addresses are worked out from the lines, not
+// stored, and written only for the rows on screen.
+class ListingModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { LineColumn, AddressColumn, CommandColumn, OpCodeColumn, ColumnCount };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    const ListingRecords& records() const { return records_; }
+    qint32 count() const { return static_cast<qint32>(records_.size()); }
+
+    void replaceAll(ListingRecords records);
+    void append(ListingRecord record);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    ListingRecords records_;
+    std::vector<std::int64_t> addresses_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "core/command_set.h"
+#include "core/entry_points.h"
+#include "dialogs.h"
+#include "hidden_values.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <random>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QTreeView;
+
+namespace quorvel {
+
+class ClickableLabel;
+class Form2;
+class ListingModel;
+
+// The caption text "Quorvel 0.1b": major.minor and the revision's letter
+// (a, b, Final, then nothing).
+QString versionCaption(int major, int minor, int revision);
+
+// The main window: the program text and its listing, the command constructor,
+// data entry and line editing, the mode switch and the start-up panel that
+// reports missing data files.
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // dataFolder holds z80new2.txt and entrydb.txt: the executable's own folder.
+    explicit Form1(QString dataFolder, HiddenValues hidden = HiddenValues::program(),
+                   std::unique_ptr<Dialogs> dialogs = std::make_unique<QtDialogs>(),
+                   QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Checks for the data files and loads them, or shows the missing-files panel.
+    void Form_Load();
+
+    // The walk over the program text that rebuilds the listing.
+    void DecompileProgram();
+    // Selects, in the program text, the digits from the 1-based byte position on.
+    void FindError(qint64 position);
+    // Rewrites the program text from the lines (Compiler mode only).
+    void RebuildProgramText();
+    void AddLine();
+    void InsertLine();
+    void DeleteLine();
+
+    // Event handlers, public so that they can be driven directly.
+    void Text3_Change();
+    void Label1_Click();
+    void Option1_Click(int index);
+    void Command1_Click();
+    void Command2_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Text4_Change();
+    void Command6_Click();
+    void Command7_Click();
+    void Command8_Click();
+    void Command9_Click();
+    void Command10_Click();
+    void OKButton_Click();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Frame1_MouseDown(int button);
+    void Label5_MouseDown(int button);
+    void Label6_MouseDown(int button);
+    void Form_KeyDown(int keyCode);
+
+    // State for the tests and the benchmarks.
+    const CommandSet& commands() const { return commands_; }
+    const EntryPointSet& entryPoints() const { return entryPoints_; }
+    const ListingModel& listing() const { return *listing_; }
+    qint32 ListingCount() const;
+    qint64 errorPosition() const { return errorPosition_; }
+    const QString& currentCommand() const { return currentCommand_; }
+    const QString& currentOpCode() const { return currentOpCode_; }
+    const QString& operandLimit() const { return operandLimit_; }
+    int hintNumber() const { return hintNumber_; }
+    int keyTotal() const { return keyTotal_; }
+    int panelClicks() const { return panelClicks_; }
+    int labelScore() const { return labelScore_; }
+    bool keyPreview() const { return keyPreview_; }
+    Form2* searchWindow() const;
+
+    // The controls, under the names the rest of the program and the tests use.
+    QFrame* FIconHLD = nullptr;
+    std::array<QLabel*, 16> FIcon{};
+    QFrame* ProgramFrame = nullptr;
+    QTimer* Timer1 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QTabWidget* TabStrip1 = nullptr;
+    QFrame* Frame1 = nullptr;
+    QPlainTextEdit* Text3 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QTreeView* ListView1 = nullptr;
+    ClickableLabel* Label1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QGroupBox* Frame8 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    std::array<QRadioButton*, 2> Option1{};
+    QGroupBox* Frame4 = nullptr;
+    ClickableLabel* Label5 = nullptr;
+    ClickableLabel* Label6 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QPushButton* Command7 = nullptr;
+    QPushButton* Command8 = nullptr;
+    QPushButton* Command9 = nullptr;
+    QLineEdit* Text5 = nullptr;
+    QLineEdit* Text6 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QGroupBox* Frame7 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QGroupBox* Frame9 = nullptr;
+    QPushButton* Command10 = nullptr;
+    QPushButton* OKButton = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* UhOh = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void connectHandlers();
+    void showPanel(const QString& message);
+    void setKeyPreview(bool on);
+    void upperCaseProgramText();
+    void setStatus(const QString& text, const QColor& colour);
+    void updateAddToCaption();
+    void enableInsertIfLines();
+    int selectedEntryRow() const;
+    // Encodes a command; a broken command table is reported, once, and gives no opcode.
+    QString encode(const QString& command);
+    void reportBrokenTable(const TableRowError& error);
+
+    QString dataFolder_;
+    HiddenValues hidden_;
+    std::unique_ptr<Dialogs> dialogs_;
+    CommandSet commands_;
+    EntryPointSet entryPoints_;
+    ListingModel* listing_ = nullptr;
+    QString currentCommand_;
+    QString currentOpCode_;
+    QString operandLimit_;
+    qint64 errorPosition_ = 0;
+    qint16 hintNumber_ = 0;
+    qint16 keyTotal_ = 0;
+    qint16 panelClicks_ = 0;
+    qint16 labelScore_ = 0;
+    bool keyPreview_ = false;
+    bool decompiling_ = false;
+    bool reportedBrokenTable_ = false;
+    const QEvent* lastKeyEvent_ = nullptr;
+    quint64 lastKeyTimestamp_ = 0;
+    std::mt19937 random_;
+    QPointer<Form2> searchWindow_;
+};
+
+} // namespace quorvel

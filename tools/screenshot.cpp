@@ -1,0 +1,68 @@
+// Takes the README's screenshot: opens the real main window (and, with
+// "search", the search window beside it), pastes a short program, and saves
+// what the X screen shows. Run under Xvfb:
+//
+//   xvfb-run -s "-screen 0 1024x640x24" build/.../bin/screenshot docs/main-window.png
+
+#include "look.h"
+#include "main_window.h"
+#include "search/search_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search]\n");
+        return 2;
+    }
+    quorvel::applyLook();
+
+    quorvel::Form1 window(QCoreApplication::applicationDirPath());
+    window.Form_Load();
+    window.move(20, 20);
+    window.show();
+    settle();
+    // Clear the screen, show a string, wait for a key, return.
+    window.Text3->setFocus();
+    window.Text3->insertPlainText(QStringLiteral(
+        "ef4045210000224b8421ae9def0a45ef7249c948454c4c4f00"));
+    settle();
+
+    QRect area = window.frameGeometry();
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("search")) {
+        window.Command10_Click();
+        quorvel::Form2* search = window.searchWindow();
+        search->move(window.frameGeometry().right() + 12, 20);
+        search->Text1->setText(QStringLiteral("ld a,"));
+        settle();
+        area = area.united(search->frameGeometry());
+    }
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x() - 8, area.y() - 8,
+                                                                      area.width() + 16, area.height() + 16);
+    if (!shot.save(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "screenshot: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
