@@ -15,7 +15,7 @@ run_packages=(
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   # Independent Z80 tools the data files are checked against.
-  binutils-z80 z80asm
+  binutils-z80 z80asm pasmo
   # Screenshots of the real window.
   xvfb xauth
 )

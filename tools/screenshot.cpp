@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -33,12 +34,16 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search]\n");
+        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search|missing]\n");
         return 2;
     }
     quorvel::applyLook();
 
-    quorvel::Form1 window(QCoreApplication::applicationDirPath());
+    // With "missing", the window looks for its data files in an empty folder.
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    QTemporaryDir emptyFolder;
+    quorvel::Form1 window(mode == QStringLiteral("missing") ? emptyFolder.path()
+                                                            : QCoreApplication::applicationDirPath());
     window.Form_Load();
     window.move(20, 20);
     window.show();
@@ -50,7 +55,7 @@ int main(int argc, char** argv)
     settle();
 
     QRect area = window.frameGeometry();
-    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("search")) {
+    if (mode == QStringLiteral("search")) {
         window.Command10_Click();
         quorvel::Form2* search = window.searchWindow();
         search->move(window.frameGeometry().right() + 12, 20);

@@ -1,5 +1,7 @@
 #include "clickable_label.h"
 
+#include "dialogs.h"
+
 namespace quorvel {
 
 int buttonBit(Qt::MouseButton button)
@@ -10,6 +12,12 @@ int buttonBit(Qt::MouseButton button)
     case Qt::MiddleButton: return 4;
     default: return 0;
     }
+}
+
+void CaptionLabel::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    setText(shownLines(caption));
 }
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event)

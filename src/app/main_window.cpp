@@ -8,6 +8,7 @@
 #include "decompiler/decompile.h"
 #include "key_codes.h"
 #include "listing_model.h"
+#include "program_text_box.h"
 #include "search/search_window.h"
 #include "twips.h"
 
@@ -31,6 +32,12 @@
 
 #include <chrono>
 #include <functional>
+
+// The pictures live in a static library, whose resources register only when asked.
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace quorvel {
 
@@ -108,6 +115,7 @@ Form1::Form1(QString dataFolder, HiddenValues hidden, std::unique_ptr<Dialogs> d
       random_(static_cast<std::mt19937::result_type>(
           std::chrono::system_clock::now().time_since_epoch().count()))
 {
+    registerPictures();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel"));
     setWindowIcon(QIcon(picture(QStringLiteral("window-icon.png"))));
@@ -148,14 +156,14 @@ void Form1::buildLayout()
     OKButton->setEnabled(false);
     Image2 = place(new QLabel(Frame1), twipRect(240, 360, 480, 480));
     Image2->setPixmap(picture(QStringLiteral("panel.png")));
-    UhOh = place(new QLabel(QStringLiteral("Checking for necessary files"), Frame1),
-                 twipRect(840, 360, 3495, 1935));
+    UhOh = place(new CaptionLabel(Frame1), twipRect(840, 360, 3495, 1935));
+    UhOh->setCaption(QStringLiteral("Checking for necessary files"));
     UhOh->setWordWrap(true);
     UhOh->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     stackTopFirst({FIconHLD, ProgramFrame, Command3, TabStrip1, Frame1});
 
     // The working panel: program text, constructor, listing, hidden status line.
-    Text3 = place(new QPlainTextEdit(ProgramFrame), twipRect(0, 5280, 10665, 1095));
+    Text3 = place(new ProgramTextBox(ProgramFrame), twipRect(0, 5280, 10665, 1095));
     Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text3->setWordWrapMode(QTextOption::WrapAnywhere);
@@ -352,7 +360,7 @@ void Form1::showPanel(const QString& message)
 {
     ProgramFrame->hide();
     TabStrip1->hide();
-    UhOh->setText(message);
+    UhOh->setCaption(message);
     OKButton->setEnabled(true);
 }
 
@@ -380,6 +388,8 @@ void Form1::Text3_Change()
 
 void Form1::upperCaseProgramText()
 {
+    // Typed and pasted text is upper case already; this is for text put in by
+    // other means. Only the span holding lower case is rewritten.
     const QString text = Text3->toPlainText();
     qsizetype first = -1;
     qsizetype last = -1;
@@ -393,18 +403,10 @@ void Form1::upperCaseProgramText()
     }
     if (first < 0)
         return;
-    // Only the span that holds lower case is rewritten, as part of the edit that
-    // brought it in, so one undo takes back both the typing and its upper-casing.
-    QString span = text.mid(first, last - first + 1);
-    for (QChar& c : span)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
     QTextCursor cursor(Text3->document());
-    cursor.joinPreviousEditBlock();
     cursor.setPosition(static_cast<int>(first));
     cursor.setPosition(static_cast<int>(last + 1), QTextCursor::KeepAnchor);
-    cursor.insertText(span);
-    cursor.endEditBlock();
+    cursor.insertText(upperCaseLetters(text.mid(first, last - first + 1)));
 }
 
 void Form1::DecompileProgram()
@@ -764,15 +766,17 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && keyPreview_) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        // A key that a control passes on reaches its parents as the same event; count it once.
-        const bool seen = event == lastKeyEvent_ && key->timestamp() == lastKeyTimestamp_;
-        if (widget && (widget == this || isAncestorOf(widget)) && !seen) {
+        // A key that a control passes on reaches its parent next as the same
+        // event; it counts once, where it arrived first.
+        const bool passedOn = event == lastKeyEvent_ && widget && lastKeyTarget_ &&
+                              widget == lastKeyTarget_->parentWidget();
+        if (widget) {
             lastKeyEvent_ = event;
-            lastKeyTimestamp_ = key->timestamp();
-            if (const int code = virtualKeyCode(*key); code > 0)
-                Form_KeyDown(code);
+            lastKeyTarget_ = widget;
         }
+        if (widget && !passedOn && (widget == this || isAncestorOf(widget)))
+            if (const int code = virtualKeyCode(*static_cast<QKeyEvent*>(event)); code > 0)
+                Form_KeyDown(code);
     }
     return QWidget::eventFilter(watched, event);
 }

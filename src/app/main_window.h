@@ -26,6 +26,7 @@ class QTreeView;
 
 namespace quorvel {
 
+class CaptionLabel;
 class ClickableLabel;
 class Form2;
 class ListingModel;
@@ -144,7 +145,7 @@ public:
     QPushButton* Command10 = nullptr;
     QPushButton* OKButton = nullptr;
     QLabel* Image2 = nullptr;
-    QLabel* UhOh = nullptr;
+    CaptionLabel* UhOh = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -181,7 +182,7 @@ private:
     bool decompiling_ = false;
     bool reportedBrokenTable_ = false;
     const QEvent* lastKeyEvent_ = nullptr;
-    quint64 lastKeyTimestamp_ = 0;
+    QPointer<QWidget> lastKeyTarget_;
     std::mt19937 random_;
     QPointer<Form2> searchWindow_;
 };

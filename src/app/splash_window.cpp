@@ -7,12 +7,18 @@
 #include <QScreen>
 #include <QTimer>
 
+static void registerSplashPicture()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
 namespace quorvel {
 
 FrmSplash::FrmSplash(std::function<void()> openMainWindow, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
       openMainWindow_(std::move(openMainWindow))
 {
+    registerSplashPicture();
     setObjectName(QStringLiteral("frmSplash"));
     setFixedSize(px(6750), px(3540));
 

@@ -1,0 +1,423 @@
+#include "clickable_label.h"
+#include "listing_model.h"
+#include "support/gui.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+using testing_support::WindowFixture;
+
+// The listing as the view shows it, one "line|address|command|opcode" a row.
+QStringList shownRows(const Form1& window)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = window.ListView1->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->data(model->index(row, column)).toString();
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+QColor statusColour(const Form1& window)
+{
+    return window.Label1->palette().color(QPalette::WindowText);
+}
+
+void type(Form1& window, const QString& keys)
+{
+    window.Text3->setFocus();
+    QTest::keyClicks(window.Text3, keys);
+}
+
+void pasteAtEnd(Form1& window, const QString& text)
+{
+    window.Text3->moveCursor(QTextCursor::End);
+    window.Text3->insertPlainText(text);
+}
+
+TEST(StartUp, WorkingWindowHasVersionListsAndCaption)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    EXPECT_EQ(window.windowTitle(), "Quorvel 0.1b");
+    EXPECT_TRUE(window.ProgramFrame->isVisible());
+    EXPECT_EQ(window.Combo1->count(), 7);
+    EXPECT_EQ(window.Combo1->itemText(0), "nop");
+    EXPECT_EQ(window.Combo1->itemText(6), "ld ix,yyxx");
+    EXPECT_EQ(window.Combo1->currentText(), "Commands");
+    EXPECT_EQ(window.Combo2->count(), 3);
+    EXPECT_EQ(window.Combo2->itemText(2), "_GetKey");
+    EXPECT_EQ(window.Combo2->currentText(), "Entry Points (b_call)");
+    EXPECT_FALSE(window.Combo2->isEnabled());
+    EXPECT_EQ(window.Command7->text(), "Add To Line 1");
+    EXPECT_GE(window.hintNumber(), 0);
+    EXPECT_LE(window.hintNumber(), 19);
+    EXPECT_EQ(window.Label1->text(), "Label1");
+    EXPECT_FALSE(window.Label1->isVisible());
+    EXPECT_FALSE(window.Frame7->isVisible());
+    EXPECT_TRUE(window.Frame9->isVisible());
+    EXPECT_FALSE(window.OKButton->isEnabled());
+    // The data files are looked for in the folder given, not the working folder.
+    EXPECT_EQ(window.commands().CommandCount(), 7);
+}
+
+TEST(StartUp, CaptionCarriesTheRevisionLetter)
+{
+    EXPECT_EQ(versionCaption(0, 1, 0), "Quorvel 0.1a");
+    EXPECT_EQ(versionCaption(0, 1, 1), "Quorvel 0.1b");
+    EXPECT_EQ(versionCaption(0, 1, 2), "Quorvel 0.1Final");
+    EXPECT_EQ(versionCaption(0, 1, 3), "Quorvel 0.1");
+    EXPECT_EQ(versionCaption(2, 10, 7), "Quorvel 2.10");
+}
+
+void expectMissingFilesWindow(const WindowFixture& fixture)
+{
+    const Form1& window = *fixture.window;
+    EXPECT_FALSE(window.ProgramFrame->isVisible());
+    EXPECT_FALSE(window.TabStrip1->isVisible());
+    EXPECT_TRUE(window.Frame1->isVisible());
+    EXPECT_TRUE(window.OKButton->isEnabled());
+    EXPECT_EQ(window.windowTitle(), "Quorvel");
+    EXPECT_EQ(window.Combo1->count(), 0);
+    EXPECT_EQ(window.Combo2->count(), 0);
+    EXPECT_EQ(window.commands().CommandCount(), 0);
+    EXPECT_EQ(window.entryPoints().EntryCount(), 0);
+    EXPECT_EQ(window.hintNumber(), 0);
+    EXPECT_EQ(window.Command7->text(), "Add To");
+}
+
+TEST(StartUp, MissingFilesShowThePanel)
+{
+    const QString message =
+        "One or more database files are missing!\r"
+        "These files are critical and the program cannot function without them!\r\r"
+        "If the executable has been moved, return it to the installation directory,\r"
+        "If the files are missing or currupt, reinstall this application.";
+    for (const auto& [commands, entries] :
+         {std::pair<const char*, const char*>{nullptr, nullptr},
+          {testing_support::FixtureCommands, nullptr},
+          {nullptr, testing_support::FixtureEntries}}) {
+        WindowFixture fixture(commands, entries);
+        expectMissingFilesWindow(fixture);
+        EXPECT_EQ(fixture.window->UhOh->caption(), message);
+        EXPECT_EQ(fixture.window->UhOh->text().count('\n'), 4); // shown on separate lines
+    }
+}
+
+TEST(StartUp, UnreadableFileIsNamedInThePanel)
+{
+    WindowFixture fixture(testing_support::FixtureCommands, "\"_GetKey\",\"4972h\"\r\n\"_PutS\"\r\n");
+    expectMissingFilesWindow(fixture);
+    const QString text = fixture.window->UhOh->caption();
+    EXPECT_TRUE(text.contains(fixture.path("entrydb.txt") + ", line 3")) << text.toStdString();
+    EXPECT_TRUE(text.contains("the file ends inside a record")) << text.toStdString();
+}
+
+TEST(StartUp, OkEndsTheMissingFilesWindow)
+{
+    WindowFixture fixture(nullptr, nullptr);
+    QTest::mouseClick(fixture.window->OKButton, Qt::LeftButton);
+    EXPECT_FALSE(fixture.window->isVisible());
+}
+
+TEST(Decompiler, TypingRunsThePassAtEveryWholeByte)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    QSignalSpy passes(&window.listing(), &QAbstractItemModel::modelReset);
+
+    type(window, "3");
+    EXPECT_EQ(passes.count(), 0); // half a byte waits for the next digit
+    type(window, "e");
+    EXPECT_EQ(window.Text3->toPlainText(), "3E");
+    EXPECT_EQ(window.Label1->text(), "Error! Click To Highlight!");
+    EXPECT_EQ(statusColour(window), QColor(255, 0, 0));
+    EXPECT_EQ(window.errorPosition(), 1);
+
+    type(window, "0a");
+    EXPECT_EQ(passes.count(), 1); // exactly one pass for the keystroke, none nested
+    EXPECT_EQ(window.Text3->toPlainText(), "3E0A");
+    EXPECT_EQ(window.Text3->textCursor().position(), 4);
+    EXPECT_EQ(shownRows(window), QStringList{"1|9D95:|ld a,0Ah|3E0A"});
+    EXPECT_EQ(window.Label1->text(), "No Errors Found!");
+    EXPECT_EQ(statusColour(window), QColor(0, 0, 0));
+    EXPECT_EQ(window.Command7->text(), "Add To Line 2");
+}
+
+TEST(Decompiler, PastedProgramBecomesTheListing)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    pasteAtEnd(window, "ef4045210a00ef0a45dd21cdabc9");
+    EXPECT_EQ(window.Text3->toPlainText(), "EF4045210A00EF0A45DD21CDABC9");
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|b_call(_ClrLCDFull)|EF4045",
+                                              "2|9D98:|ld hl,000Ah|210A00",
+                                              "3|9D9B:|b_call(_PutS)|EF0A45",
+                                              "4|9D9E:|ld ix,ABCDh|DD21CDAB",
+                                              "5|9DA2:|ret|C9"}));
+    EXPECT_EQ(window.ListingCount(), 5);
+    EXPECT_EQ(window.listing().records()[3], (ListingRecord{4, "ld ix,ABCDh", "DD21CDAB"}));
+
+    // An odd number of digits runs no pass: the listing stands.
+    pasteAtEnd(window, "0");
+    EXPECT_EQ(window.ListingCount(), 5);
+    // Deleting everything empties the listing.
+    window.Text3->selectAll();
+    QTest::keyClick(window.Text3, Qt::Key_Delete);
+    EXPECT_EQ(window.ListingCount(), 0);
+    EXPECT_EQ(window.Label1->text(), "No Errors Found!");
+    EXPECT_EQ(window.Command7->text(), "Add To Line 1");
+}
+
+TEST(Decompiler, BadByteKeepsTheListingAndCanBeHighlighted)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    pasteAtEnd(window, "00C9");
+    const QStringList before = shownRows(window);
+    pasteAtEnd(window, "FF3E01");
+    EXPECT_EQ(shownRows(window), before);
+    EXPECT_EQ(window.errorPosition(), 3);
+    EXPECT_EQ(window.Label1->text(), "Error! Click To Highlight!");
+
+    window.Label1_Click();
+    EXPECT_EQ(window.Text3->textCursor().selectionStart(), 4);
+    EXPECT_EQ(window.Text3->textCursor().selectedText(), "FF3E01"); // to the end: fewer than 8 left
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9FF3E01");
+
+    window.Text3->setPlainText("FF00000000");
+    window.Label1_Click();
+    EXPECT_EQ(window.Text3->textCursor().selectionStart(), 0);
+    EXPECT_EQ(window.Text3->textCursor().selectedText(), "FF000000");
+
+    // After a good pass the label no longer highlights anything.
+    window.Text3->setPlainText("00");
+    window.Text3->moveCursor(QTextCursor::End);
+    window.Label1_Click();
+    EXPECT_FALSE(window.Text3->textCursor().hasSelection());
+}
+
+TEST(Decompiler, CaretStaysWhereTheUserTyped)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    window.Text3->setPlainText("00C9");
+    QTextCursor cursor = window.Text3->textCursor();
+    cursor.setPosition(2);
+    window.Text3->setTextCursor(cursor);
+    type(window, "00"); // failure or success, the caret stays after what was typed
+    EXPECT_EQ(window.Text3->toPlainText(), "0000C9");
+    EXPECT_EQ(window.Text3->textCursor().position(), 4);
+    type(window, "ff");
+    EXPECT_EQ(window.Text3->toPlainText(), "0000FFC9");
+    EXPECT_EQ(window.Text3->textCursor().position(), 6);
+    EXPECT_EQ(window.errorPosition(), 3);
+}
+
+TEST(Decompiler, UndoTakesBackTypingAndItsUpperCasingTogether)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    type(window, "3e0a");
+    ASSERT_EQ(window.Text3->toPlainText(), "3E0A");
+    QStringList seen;
+    for (int i = 0; i < 5 && !window.Text3->toPlainText().isEmpty(); ++i) {
+        QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier);
+        seen << window.Text3->toPlainText();
+    }
+    // Each undo step lands on a text the user saw, never on lower case.
+    for (const QString& text : seen)
+        EXPECT_TRUE(QString("3E0A").startsWith(text)) << text.toStdString();
+    EXPECT_EQ(window.Text3->toPlainText(), "");
+    for (int i = 0; i < 5 && window.Text3->toPlainText() != "3E0A"; ++i)
+        QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window.Text3->toPlainText(), "3E0A");
+    EXPECT_EQ(shownRows(window), QStringList{"1|9D95:|ld a,0Ah|3E0A"});
+}
+
+TEST(Decompiler, ProgramsLongerThan32767DigitsDecode)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    QString program;
+    for (int i = 0; i < 6000; ++i)
+        program += "dd21cdab"; // 48,000 digits
+    pasteAtEnd(window, program + "ff");
+    EXPECT_EQ(window.errorPosition(), 24001);
+    QTest::keyClick(window.Text3, Qt::Key_Backspace);
+    QTest::keyClick(window.Text3, Qt::Key_Backspace);
+    EXPECT_EQ(window.ListingCount(), 6000);
+    EXPECT_EQ(window.Text3->textCursor().position(), 48000);
+    EXPECT_EQ(window.Command7->text(), "Add To Line 6001");
+}
+
+TEST(Modes, CompilerMakesTheProgramTextReadOnlyAndStopsThePass)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    pasteAtEnd(window, "00C9");
+    QTest::mouseClick(window.Option1[1], Qt::LeftButton);
+    EXPECT_TRUE(window.Option1[1]->isChecked());
+    EXPECT_TRUE(window.Text3->isReadOnly());
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9"); // rebuilt from the same two lines
+
+    window.Text3->setPlainText("3E0A");
+    EXPECT_EQ(window.ListingCount(), 2); // no pass in Compiler mode
+
+    QTest::mouseClick(window.Option1[0], Qt::LeftButton);
+    EXPECT_FALSE(window.Text3->isReadOnly());
+    EXPECT_EQ(window.Text3->toPlainText(), "3E0A");
+
+    // The second tab changes nothing.
+    window.TabStrip1->setCurrentIndex(1);
+    EXPECT_TRUE(window.ProgramFrame->isVisible());
+    EXPECT_TRUE(window.Text3->isVisible());
+}
+
+TEST(HiddenHint, LabelPressesRaiseTheHintOnceAtTheThreshold)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    QTest::mouseClick(window.Label5, Qt::LeftButton); // 5
+    QTest::mouseClick(window.Label6, Qt::LeftButton); // nothing
+    QTest::mouseClick(window.Label6, Qt::RightButton); // 6
+    window.Timer1_Timer();
+    EXPECT_TRUE(fixture.dialogs->messages.empty());
+    EXPECT_EQ(window.labelScore(), 6);
+    QTest::mouseClick(window.Label5, Qt::RightButton); // 8
+    QTest::mouseClick(window.Label5, Qt::MiddleButton); // 13: past the threshold of 12
+    window.Timer1_Timer();
+    ASSERT_EQ(fixture.dialogs->messages.size(), 1u);
+    EXPECT_EQ(fixture.dialogs->messages[0].title, "Message");
+    EXPECT_EQ(fixture.dialogs->messages[0].text, QString::number(window.hintNumber()));
+    EXPECT_FALSE(window.Timer1->isActive());
+
+    for (int i = 0; i < 7000; ++i)
+        window.Label5_MouseDown(1);
+    EXPECT_EQ(window.labelScore(), 32767); // stops at the top instead of wrapping
+}
+
+TEST(HiddenPrompts, PanelPressTurnsKeyPreviewOn)
+{
+    WindowFixture left(nullptr, nullptr);
+    QTest::mouseClick(left.window->Frame1, Qt::LeftButton, {}, QPoint(300, 150));
+    EXPECT_TRUE(left.window->keyPreview());
+
+    WindowFixture right(nullptr, nullptr);
+    QTest::mouseClick(right.window->Frame1, Qt::RightButton, {}, QPoint(300, 150));
+    EXPECT_EQ(right.window->panelClicks(), 1);
+    EXPECT_FALSE(right.window->keyPreview());
+}
+
+TEST(HiddenPrompts, FirstPromptComesAtTheKeyThatCompletesTheTotal)
+{
+    struct Case {
+        QString answer;
+        QString title;
+        QString text;
+        bool hintTimerRuns;
+    };
+    const Case cases[] = {
+        {"1234567890123456789012345678", "Programmer and Designer", "By the Quorvel developers", true},
+        {"1234567890123456789012345679", "Sorry!", "Incorrect Password!!", false},
+        {"", "Sorry!", "Incorrect Password!!", false}, // Cancel
+    };
+    for (const Case& c : cases) {
+        WindowFixture fixture(nullptr, nullptr);
+        Form1& window = *fixture.window;
+        window.Frame1_MouseDown(1);
+        fixture.dialogs->answers = {c.answer};
+        QTest::keyClick(window.OKButton, Qt::Key_A); // 65
+        EXPECT_TRUE(fixture.dialogs->prompts.empty());
+        QTest::keyClick(window.OKButton, Qt::Key_U); // 85: 150, the test total
+        ASSERT_EQ(fixture.dialogs->prompts.size(), 1u);
+        EXPECT_EQ(fixture.dialogs->prompts[0].title, "Hidden Pertinent Information");
+        EXPECT_EQ(fixture.dialogs->prompts[0].text, "Please Input Special Password");
+        ASSERT_EQ(fixture.dialogs->messages.size(), 1u);
+        EXPECT_EQ(fixture.dialogs->messages[0].title, c.title);
+        EXPECT_EQ(fixture.dialogs->messages[0].text, c.text);
+        EXPECT_EQ(window.Timer1->isActive(), c.hintTimerRuns);
+    }
+}
+
+TEST(HiddenPrompts, KeyThatJumpsPastTheTotalRaisesNothing)
+{
+    WindowFixture fixture(nullptr, nullptr);
+    Form1& window = *fixture.window;
+    window.Frame1_MouseDown(1);
+    QTest::keyClick(window.OKButton, Qt::Key_A);   // 65
+    QTest::keyClick(window.OKButton, Qt::Key_B);   // 131
+    QTest::keyClick(window.OKButton, Qt::Key_F30); // a key without a code adds nothing
+    QTest::keyClick(window.OKButton, Qt::Key_3);   // 182: past 150
+    EXPECT_EQ(window.keyTotal(), 182);
+    EXPECT_TRUE(fixture.dialogs->prompts.empty());
+    for (int i = 0; i < 400; ++i)
+        window.Form_KeyDown(90);
+    EXPECT_EQ(window.keyTotal(), 32767); // stops at the top: the total never comes round again
+    EXPECT_TRUE(fixture.dialogs->prompts.empty());
+}
+
+TEST(HiddenPrompts, LetterKeyRaisesTheSecondPromptAndEndsKeyPreview)
+{
+    for (const auto& [answer, verified] : {std::pair<QString, bool>{"abc123", true}, {"ABC123", false}, {"", false}}) {
+        WindowFixture fixture(nullptr, nullptr);
+        Form1& window = *fixture.window;
+        window.Frame1_MouseDown(1);
+        fixture.dialogs->answers = {answer};
+        QTest::keyClick(window.OKButton, Qt::Key_K, Qt::ShiftModifier);
+        ASSERT_EQ(fixture.dialogs->prompts.size(), 1u);
+        EXPECT_EQ(fixture.dialogs->prompts[0].title, "Key Verification!");
+        EXPECT_EQ(fixture.dialogs->prompts[0].text, "Please Enter The Password");
+        if (verified) {
+            ASSERT_EQ(fixture.dialogs->messages.size(), 1u);
+            EXPECT_EQ(fixture.dialogs->messages[0].title, "Good Job!");
+            EXPECT_EQ(fixture.dialogs->messages[0].text, "Password Is Verified!\rABC1DE");
+        } else {
+            EXPECT_TRUE(fixture.dialogs->messages.empty());
+        }
+        EXPECT_FALSE(window.keyPreview());
+        QTest::keyClick(window.OKButton, Qt::Key_K);
+        EXPECT_EQ(fixture.dialogs->prompts.size(), 1u); // key preview is off again
+    }
+}
+
+TEST(HiddenPrompts, KeyPassedOnToParentsCountsOnce)
+{
+    WindowFixture fixture(nullptr, nullptr);
+    fixture.window->Frame1_MouseDown(1);
+    // A button ignores F2 (113), which then travels up to the window.
+    QTest::keyClick(fixture.window->OKButton, Qt::Key_F2);
+    EXPECT_EQ(fixture.window->keyTotal(), 113);
+}
+
+TEST(IconAnimation, PicksOneOfTheFirstFifteenIcons)
+{
+    WindowFixture fixture;
+    for (int tick = 0; tick < 30; ++tick) {
+        fixture.window->Timer2_Timer();
+        EXPECT_FALSE(fixture.window->windowIcon().isNull());
+    }
+    EXPECT_TRUE(fixture.window->Timer2->isActive());
+    EXPECT_EQ(fixture.window->Timer2->interval(), 100);
+}
+
+} // namespace
+} // namespace quorvel

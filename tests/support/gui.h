@@ -1,0 +1,116 @@
+#pragma once
+
+#include "dialogs.h"
+#include "hidden_values.h"
+#include "main_window.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace quorvel::testing_support {
+
+// Message boxes and prompts that a test answers and reads back.
+class FakeDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString title;
+        QString text;
+    };
+
+    void message(QWidget*, const QString& title, const QString& text) override
+    {
+        messages.push_back({title, text});
+    }
+    QString ask(QWidget*, const QString& title, const QString& prompt) override
+    {
+        prompts.push_back({title, prompt});
+        if (answers.empty())
+            return {};
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<Shown> messages;
+    std::vector<Shown> prompts;
+    std::deque<QString> answers;
+};
+
+// A small command table with the shapes the windows care about, and three ROM calls.
+inline const char* FixtureCommands =
+    "\"nop\",\"1\",\"00\",\"\",\"\",\"\"\r\n"
+    "\"ret\",\"1\",\"C9\",\"\",\"\",\"\"\r\n"
+    "\"ld a,xx\",\"2\",\"3E\",\"XX\",\"\",\"\"\r\n"
+    "\"ld hl,yyxx\",\"3\",\"21\",\"XX\",\"YY\",\"\"\r\n"
+    "\"ld hl,(yyxx)\",\"3\",\"2A\",\"XX\",\"YY\",\"\"\r\n"
+    "\"b_call(yyxx)\",\"3\",\"EF\",\"XX\",\"YY\",\"\"\r\n"
+    "\"ld ix,yyxx\",\"4\",\"DD\",\"21\",\"XX\",\"YY\"\r\n";
+inline const char* FixtureEntries =
+    "\"_ClrLCDFull\",\"4540h\"\r\n\"_PutS\",\"450Ah\"\r\n\"_GetKey\",\"4972h\"\r\n";
+
+inline QByteArray sha256(const QString& text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+// Hidden values of the tests' own, so that the program's stay unknown here.
+inline HiddenValues testHiddenValues()
+{
+    HiddenValues values;
+    values.hintThreshold = 12;
+    values.keyTotal = 150;
+    values.letterKey = 'K';
+    values.creditsAnswerSha256 = sha256(QStringLiteral("1234567890123456789012345678"));
+    values.keyAnswerSha256 = sha256(QStringLiteral("abc123"));
+    values.keyCode = QStringLiteral("ABC1DE");
+    values.credits = QStringLiteral("By the Quorvel developers");
+    return values;
+}
+
+// A main window over data files in a folder of its own.
+class WindowFixture {
+public:
+    // A null text leaves that file out.
+    explicit WindowFixture(const char* commands = FixtureCommands, const char* entries = FixtureEntries)
+    {
+        write("z80new2.txt", commands);
+        write("entrydb.txt", entries);
+        auto fake = std::make_unique<FakeDialogs>();
+        dialogs = fake.get();
+        window = std::make_unique<Form1>(folder.path(), testHiddenValues(), std::move(fake));
+        window->Form_Load();
+        window->show();
+    }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    FakeDialogs* dialogs = nullptr;
+    std::unique_ptr<Form1> window;
+
+private:
+    void write(const QString& name, const char* text)
+    {
+        if (!text)
+            return;
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+};
+
+} // namespace quorvel::testing_support
