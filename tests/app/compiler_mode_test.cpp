@@ -1,0 +1,350 @@
+#include "listing_model.h"
+#include "support/gui.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+using testing_support::WindowFixture;
+
+QStringList shownRows(const Form1& window)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = window.ListView1->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->data(model->index(row, column)).toString();
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+void addCommand(Form1& window, const QString& command)
+{
+    window.Combo1->setEditText(command);
+    QTest::mouseClick(window.Command4, Qt::LeftButton);
+}
+
+void enterData(Form1& window, const QString& digits)
+{
+    window.Text4->selectAll();
+    QTest::keyClick(window.Text4, Qt::Key_Backspace);
+    QTest::keyClicks(window.Text4, digits);
+    QTest::mouseClick(window.Command6, Qt::LeftButton);
+}
+
+void pickEntryPoint(Form1& window, const QString& name)
+{
+    window.Combo2->setCurrentIndex(window.Combo2->findText(name));
+    QTest::mouseClick(window.Command5, Qt::LeftButton);
+}
+
+void useCompiler(Form1& window)
+{
+    QTest::mouseClick(window.Option1[1], Qt::LeftButton);
+}
+
+// What the constructor shows and what it will add.
+struct Prepared {
+    QString command;
+    QString opcode;
+    bool addTo;
+    bool insert;
+    bool enterData;
+    bool entryPoints;
+};
+
+void expectPrepared(const Form1& window, const Prepared& expected)
+{
+    EXPECT_EQ(window.Label2->text(), expected.command);
+    EXPECT_EQ(window.currentCommand(), expected.command);
+    EXPECT_EQ(window.Label3->text(), expected.opcode);
+    EXPECT_EQ(window.currentOpCode(), expected.opcode);
+    EXPECT_EQ(window.Command7->isEnabled(), expected.addTo) << "Add To";
+    EXPECT_EQ(window.Command8->isEnabled(), expected.insert) << "Insert Into Line:";
+    EXPECT_EQ(window.Command6->isEnabled(), expected.enterData) << "Enter Data";
+    EXPECT_EQ(window.Text4->isEnabled(), expected.enterData) << "Integer #";
+    EXPECT_EQ(window.Combo2->isEnabled(), expected.entryPoints) << "entry points";
+    EXPECT_EQ(window.Command5->isEnabled(), expected.entryPoints) << "Add To Command";
+}
+
+TEST(Constructor, EachKindOfCommandEnablesWhatItStillNeeds)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    expectPrepared(window, {"", "", false, false, false, false});
+
+    addCommand(window, "Commands"); // the box's initial text, taken as typed
+    expectPrepared(window, {"Commands", "", true, false, false, false});
+
+    addCommand(window, "ld a,xx");
+    expectPrepared(window, {"ld a,xx", "3E", false, false, true, false});
+    EXPECT_EQ(window.operandLimit(), "255");
+
+    addCommand(window, "ld hl,yyxx");
+    expectPrepared(window, {"ld hl,yyxx", "21", false, false, true, false});
+    EXPECT_EQ(window.operandLimit(), "65535");
+
+    addCommand(window, "ld a,3Fh"); // typed with its operand: complete at once
+    expectPrepared(window, {"ld a,3Fh", "3E3F", true, false, false, false});
+    EXPECT_EQ(window.operandLimit(), "65535"); // a command without placeholder keeps the limit
+
+    addCommand(window, "b_call(yyxx)");
+    expectPrepared(window, {"b_call(yyxx)", "EF", false, false, false, true});
+    pickEntryPoint(window, "_PutS");
+    expectPrepared(window, {"b_call(_PutS)", "EF0A45", true, false, false, true});
+    pickEntryPoint(window, "_GetKey"); // a second pick replaces the first
+    expectPrepared(window, {"b_call(_GetKey)", "EF7249", true, false, false, true});
+
+    addCommand(window, "nop");
+    expectPrepared(window, {"nop", "00", true, false, false, false});
+}
+
+TEST(Constructor, InsertIsOfferedOnlyOnceTheListingHasLines)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    addCommand(window, "ret");
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    EXPECT_TRUE(window.Command8->isEnabled());
+
+    addCommand(window, "b_call(yyxx)");
+    EXPECT_FALSE(window.Command8->isEnabled());
+    pickEntryPoint(window, "_ClrLCDFull");
+    EXPECT_TRUE(window.Command8->isEnabled());
+
+    addCommand(window, "ld a,xx");
+    EXPECT_FALSE(window.Command8->isEnabled());
+    enterData(window, "1");
+    EXPECT_TRUE(window.Command8->isEnabled());
+}
+
+TEST(Constructor, AddToCommandNeedsAChosenEntryPointAndARomCall)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    addCommand(window, "b_call(yyxx)");
+    QTest::mouseClick(window.Command5, Qt::LeftButton); // nothing chosen yet
+    expectPrepared(window, {"b_call(yyxx)", "EF", false, false, false, true});
+
+    window.Combo2->setCurrentIndex(0);
+    window.Combo2->setEditText("_Typed"); // the box no longer shows the chosen item
+    QTest::mouseClick(window.Command5, Qt::LeftButton);
+    EXPECT_EQ(window.currentCommand(), "b_call(yyxx)");
+
+    // Each item stands for its own table row, in whatever order the list shows them.
+    window.Combo2->model()->sort(0, Qt::DescendingOrder);
+    pickEntryPoint(window, "_ClrLCDFull");
+    EXPECT_EQ(window.currentOpCode(), "EF4045");
+}
+
+TEST(DataEntry, TheBoxShowsItsValueInHexAndEnterDataCompletesTheCommand)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    addCommand(window, "ld a,xx");
+    QTest::keyClicks(window.Text4, "300");
+    EXPECT_EQ(window.Text4->text(), "255");
+    EXPECT_EQ(window.Label4->text(), "FFh");
+    window.Text4->clear();
+    EXPECT_EQ(window.Text4->text(), "0"); // an emptied box holds 0
+    EXPECT_EQ(window.Label4->text(), "00h");
+    window.Text4->setText("12a5");
+    EXPECT_EQ(window.Text4->text(), "12");
+    EXPECT_EQ(window.Label4->text(), "0Ch");
+    window.Text4->setText("063");
+    EXPECT_EQ(window.Label4->text(), "3Fh");
+    QTest::mouseClick(window.Command6, Qt::LeftButton);
+    // Enter Data leaves the box, the display and itself as they were.
+    expectPrepared(window, {"ld a,3Fh", "3E3F", true, false, true, false});
+    EXPECT_EQ(window.Text4->text(), "063");
+    EXPECT_EQ(window.Label4->text(), "3Fh");
+
+    addCommand(window, "ld hl,yyxx");
+    EXPECT_EQ(window.Label4->text(), "3Fh"); // the width follows only the next edit
+    window.Text4->setText("70000");
+    EXPECT_EQ(window.Text4->text(), "65535");
+    EXPECT_EQ(window.Label4->text(), "FFFFh");
+    enterData(window, "4660");
+    expectPrepared(window, {"ld hl,1234h", "213412", true, false, true, false});
+}
+
+TEST(DataEntry, EnterDataFillsTheLastPlaceholderEachTime)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    addCommand(window, "ld xx,xx");
+    enterData(window, "1");
+    EXPECT_EQ(window.currentCommand(), "ld xx,01h");
+    EXPECT_EQ(window.currentOpCode(), ""); // no such row
+    EXPECT_TRUE(window.Command7->isEnabled());
+    enterData(window, "2");
+    EXPECT_EQ(window.currentCommand(), "ld 02h,01h");
+
+    addCommand(window, "ld a,xx");
+    window.Text4->setText("99999999999999999999999999");
+    EXPECT_EQ(window.Text4->text(), "255");
+}
+
+TEST(LineEditing, AddInsertAndDeleteKeepNumbersAddressesAndProgramText)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    useCompiler(window);
+    addCommand(window, "ret");
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    EXPECT_EQ(shownRows(window), QStringList{"1|9D95:|ret|C9"});
+    EXPECT_EQ(window.Command7->text(), "Add To Line 2");
+    EXPECT_TRUE(window.Command8->isEnabled());
+    EXPECT_EQ(window.Text3->toPlainText(), "C9");
+
+    addCommand(window, "ld hl,(yyxx)");
+    enterData(window, "33867"); // 844Bh
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    QTest::mouseClick(window.Command7, Qt::LeftButton); // the same command again
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ret|C9", "2|9D96:|ld hl,(844Bh)|2A4B84",
+                                              "3|9D99:|ld hl,(844Bh)|2A4B84"}));
+
+    addCommand(window, "nop");
+    window.Text5->setText("1");
+    QTest::mouseClick(window.Command8, Qt::LeftButton);
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|nop|00", "2|9D96:|ret|C9",
+                                              "3|9D97:|ld hl,(844Bh)|2A4B84",
+                                              "4|9D9A:|ld hl,(844Bh)|2A4B84"}));
+    EXPECT_EQ(window.Text3->toPlainText(), "00C92A4B842A4B84");
+    EXPECT_EQ(window.Command7->text(), "Add To Line 5");
+
+    window.Text5->setText("5"); // one past the end: like Add To
+    QTest::mouseClick(window.Command8, Qt::LeftButton);
+    EXPECT_EQ(shownRows(window).last(), "5|9D9D:|nop|00");
+
+    window.Text6->setText("3");
+    QTest::mouseClick(window.Command9, Qt::LeftButton);
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|nop|00", "2|9D96:|ret|C9",
+                                              "3|9D97:|ld hl,(844Bh)|2A4B84", "4|9D9A:|nop|00"}));
+    for (int line = 0; line < window.ListingCount(); ++line)
+        EXPECT_EQ(window.listing().records()[static_cast<std::size_t>(line)].LineNumber, line + 1);
+
+    window.Text6->setText("1");
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(window.Command9, Qt::LeftButton);
+    EXPECT_EQ(window.ListingCount(), 0);
+    EXPECT_EQ(window.Command7->text(), "Add To Line 1");
+    EXPECT_FALSE(window.Command8->isEnabled());
+    EXPECT_EQ(window.Text3->toPlainText(), "");
+    QTest::mouseClick(window.Command9, Qt::LeftButton); // on an empty listing: nothing, no message
+    EXPECT_TRUE(fixture.dialogs->messages.empty());
+}
+
+TEST(LineEditing, DecompilerModeAddsLinesButLeavesTheText)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    window.Text3->setPlainText("00");
+    addCommand(window, "ret");
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|nop|00", "2|9D96:|ret|C9"}));
+    EXPECT_EQ(window.Text3->toPlainText(), "00");
+    useCompiler(window); // the text follows the lines from now on
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9");
+    QTest::mouseClick(window.Option1[0], Qt::LeftButton);
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9");
+}
+
+TEST(LineEditing, BadLineNumbersSayWhatIsValidAndChangeNothing)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    useCompiler(window);
+    addCommand(window, "nop");
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    addCommand(window, "ret");
+    const QStringList rows = shownRows(window);
+
+    // Inserting takes lines 1 to 3, deleting 1 to 2.
+    for (const QString bad : {"", "abc", "0", "-1", "4", "70000", "99999999999", "1.5"}) {
+        fixture.dialogs->messages.clear();
+        window.Text5->setText(bad);
+        QTest::mouseClick(window.Command8, Qt::LeftButton);
+        window.Text6->setText(bad == "4" ? "3" : bad); // 3 is past the end only for deleting
+        QTest::mouseClick(window.Command9, Qt::LeftButton);
+        ASSERT_EQ(fixture.dialogs->messages.size(), 2u) << bad.toStdString();
+        EXPECT_TRUE(fixture.dialogs->messages[0].text.contains("from 1 to 3")) << bad.toStdString();
+        EXPECT_TRUE(fixture.dialogs->messages[1].text.contains("from 1 to 2")) << bad.toStdString();
+        EXPECT_EQ(shownRows(window), rows);
+        EXPECT_EQ(window.Command7->text(), "Add To Line 3");
+        EXPECT_TRUE(window.Command7->isEnabled());
+        EXPECT_TRUE(window.Command8->isEnabled());
+        EXPECT_EQ(window.Text3->toPlainText(), "0000");
+    }
+}
+
+TEST(LineEditing, HalfBytesRoundAddressesToEven)
+{
+    // A row whose bytes are written with three digits: 1.5 bytes a line.
+    WindowFixture fixture("\"odd\",\"2\",\"ED\",\"B\",\"\",\"\"\r\n", testing_support::FixtureEntries);
+    Form1& window = *fixture.window;
+    addCommand(window, "odd");
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(window.Command7, Qt::LeftButton);
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|odd|EDB", "2|9D96:|odd|EDB", "3|9D98:|odd|EDB"}));
+    window.Text5->setText("1");
+    QTest::mouseClick(window.Command8, Qt::LeftButton); // rebuilt rows agree with appended ones
+    EXPECT_EQ(shownRows(window).mid(1), (QStringList{"2|9D96:|odd|EDB", "3|9D98:|odd|EDB", "4|9D9A:|odd|EDB"}));
+}
+
+TEST(RoundTrip, ProgramBuiltInCompilerModeDecompilesToTheSameListing)
+{
+    // The real data files, beside the test program.
+    auto fake = std::make_unique<testing_support::FakeDialogs>();
+    Form1 window(QCoreApplication::applicationDirPath(), testing_support::testHiddenValues(), std::move(fake));
+    window.Form_Load();
+    window.show();
+    ASSERT_GT(window.commands().CommandCount(), 1000);
+
+    useCompiler(window);
+    addCommand(window, "b_call(yyxx)");
+    pickEntryPoint(window, "_ClrLCDFull");
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    addCommand(window, "ld a,xx");
+    enterData(window, "63");
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    addCommand(window, "ld hl,yyxx");
+    enterData(window, "4660");
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    addCommand(window, "ret");
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+
+    const QStringList built = shownRows(window);
+    EXPECT_EQ(built, (QStringList{"1|9D95:|b_call(_ClrLCDFull)|EF4045", "2|9D98:|ld a,3Fh|3E3F",
+                                  "3|9D9A:|ld hl,1234h|213412", "4|9D9D:|ret|C9"}));
+    const QString hex = window.Text3->toPlainText();
+    EXPECT_EQ(hex, "EF40453E3F213412C9");
+
+    QTest::mouseClick(window.Option1[0], Qt::LeftButton);
+    window.Text3->selectAll();
+    QTest::keyClick(window.Text3, Qt::Key_Delete);
+    EXPECT_EQ(window.ListingCount(), 0);
+    QApplication::clipboard()->setText(hex.toLower());
+    window.Text3->setFocus();
+    QTest::keyClick(window.Text3, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window.Text3->toPlainText(), hex);
+    EXPECT_EQ(shownRows(window), built);
+}
+
+} // namespace
+} // namespace quorvel
