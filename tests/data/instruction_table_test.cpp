@@ -126,7 +126,8 @@ TEST(CommandTableRows, FollowThePlaceholderRules)
         // ("rst 38H", "0FFH") and EXX, whose lower-case form would hold "xx".
         const std::string words = std::regex_replace(r.Mnemonic, std::regex("\\b[0-9][0-9A-F]*H\\b"), "");
         if (r.Mnemonic != "EXX") {
-            EXPECT_TRUE(std::none_of(words.begin(), words.end(), [](char c) { return std::isupper(c); }));
+            const auto upper = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+            EXPECT_TRUE(std::none_of(words.begin(), words.end(), upper));
         }
     }
 }
@@ -188,6 +189,18 @@ TEST(CommandTableRoundTrip, EveryRowDecodesToTextThatEncodesBack)
         std::string opcode;
         EXPECT_EQ(committedCommands().AsmToOP(d.text, opcode), 1) << d.text;
         EXPECT_EQ(opcode, d.instance.opcode) << d.text;
+
+        // Compiler mode builds the same text: the operand typed in the data
+        // box, written as hex digits and "h", replaces the placeholder.
+        const std::optional<OperandPlace> operand = findOperand(d.text);
+        if (!operand)
+            continue;
+        std::string built = table().row(row).Mnemonic;
+        const std::string placeholder = operand->digits == 4 ? "yyxx" : "xx";
+        ASSERT_NE(built.rfind(placeholder), std::string::npos);
+        const std::string value = d.text.substr(operand->position, operand->digits + 1); // "3Fh"
+        built.replace(built.rfind(placeholder), placeholder.size(), value);
+        EXPECT_EQ(built, d.text);
     }
     EXPECT_EQ(rowsSeen.size(), static_cast<std::size_t>(table().count()));
     std::cout << "[ round trip ] " << decodedInstances().size() << " instructions of " << table().count()
