@@ -1,5 +1,6 @@
 #include "clickable_label.h"
 #include "listing_model.h"
+#include "splash_window.h"
 #include "support/gui.h"
 
 #include <QComboBox>
@@ -77,6 +78,23 @@ TEST(StartUp, WorkingWindowHasVersionListsAndCaption)
     EXPECT_FALSE(window.OKButton->isEnabled());
     // The data files are looked for in the folder given, not the working folder.
     EXPECT_EQ(window.commands().CommandCount(), 7);
+}
+
+TEST(StartUp, SplashOpensTheMainWindowBeforeItCloses)
+{
+    bool splashOpenWhenMainWindowLoaded = false;
+    FrmSplash* splash = nullptr;
+    splash = new FrmSplash([&] { splashOpenWhenMainWindowLoaded = splash->isVisible(); });
+    splash->show();
+    EXPECT_EQ(splash->size(), QSize(450, 236));
+    EXPECT_EQ(splash->Timer1->interval(), 2500);
+    EXPECT_TRUE(splash->Timer1->isActive());
+    EXPECT_EQ(splash->Label1->text(), "Written by the Quorvel developers");
+    splash->Timer1_Timer();
+    EXPECT_TRUE(splashOpenWhenMainWindowLoaded);
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_FALSE(splash->Timer1->isActive());
+    delete splash;
 }
 
 TEST(StartUp, CaptionCarriesTheRevisionLetter)

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "hidden_values.h"
 #include "main_window.h"
+#include "search/search_window.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -94,6 +95,13 @@ public:
         window = std::make_unique<Form1>(folder.path(), testHiddenValues(), std::move(fake));
         window->Form_Load();
         window->show();
+    }
+
+    // The search window has no owner; it goes with the test's main window.
+    ~WindowFixture()
+    {
+        if (window)
+            delete window->searchWindow();
     }
 
     QString path(const QString& name) const { return folder.filePath(name); }
