@@ -17,20 +17,8 @@
 namespace quorvel {
 namespace {
 
+using testing_support::shownRows;
 using testing_support::WindowFixture;
-
-QStringList shownRows(const Form1& window)
-{
-    QStringList rows;
-    const QAbstractItemModel* model = window.ListView1->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column)
-            cells << model->data(model->index(row, column)).toString();
-        rows << cells.join('|');
-    }
-    return rows;
-}
 
 void addCommand(Form1& window, const QString& command)
 {

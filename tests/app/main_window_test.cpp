@@ -21,21 +21,8 @@
 namespace quorvel {
 namespace {
 
+using testing_support::shownRows;
 using testing_support::WindowFixture;
-
-// The listing as the view shows it, one "line|address|command|opcode" a row.
-QStringList shownRows(const Form1& window)
-{
-    QStringList rows;
-    const QAbstractItemModel* model = window.ListView1->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model->columnCount(); ++column)
-            cells << model->data(model->index(row, column)).toString();
-        rows << cells.join('|');
-    }
-    return rows;
-}
 
 QColor statusColour(const Form1& window)
 {

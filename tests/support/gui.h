@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <deque>
 #include <memory>
@@ -80,6 +81,20 @@ inline HiddenValues testHiddenValues()
     values.keyCode = QStringLiteral("ABC1DE");
     values.credits = QStringLiteral("By the Quorvel developers");
     return values;
+}
+
+// The listing as the view shows it, one "line|address|command|opcode" a row.
+inline QStringList shownRows(const Form1& window)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = window.ListView1->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->data(model->index(row, column)).toString();
+        rows << cells.join('|');
+    }
+    return rows;
 }
 
 // A main window over data files in a folder of its own.
