@@ -48,13 +48,14 @@ std::uint64_t keyOf(std::string_view text, std::size_t length, unsigned wildcard
     return key;
 }
 
-// Replaces every pattern found while scanning positions 1 to L-1 of the text as
-// it was when the scan began; the scan goes on inside the replaced characters.
-void replaceScanning(std::string& text, std::string_view pattern, std::string_view replacement)
+// Replaces every two-character pattern found while scanning positions 1 to
+// L-1 of the text as it was when the scan began; the scan goes on inside the
+// replaced characters.
+void replaceScanning(std::string& text, const char (&pattern)[3], std::string_view replacement)
 {
     const std::size_t limit = text.size();
     for (std::size_t i = 0; i + 1 < limit && i + 2 <= text.size(); ++i)
-        if (text.compare(i, 2, pattern) == 0)
+        if (text[i] == pattern[0] && text[i + 1] == pattern[1])
             text.replace(i, 2, replacement);
 }
 
@@ -78,8 +79,19 @@ TableRowError::TableRowError(int row, const std::string& problem)
 CommandSet::CommandSet(CommandTable table) : table_(std::move(table))
 {
     sizes_.reserve(table_.rows().size());
+    operands_.reserve(table_.rows().size());
     for (int row = 1; row <= table_.count(); ++row) {
         const CommandRecord& record = table_.row(row);
+        // Where the decoder takes the operand digits from; a later field replaces an earlier one.
+        Operands& operands = operands_.emplace_back();
+        if (record.Byte2 == "XX")
+            operands.low = 3;
+        if (record.Byte3 == "XX")
+            operands.low = 5;
+        if (record.Byte3 == "YY")
+            operands.high = 5;
+        if (record.Byte4 == "YY")
+            operands.high = 7;
         const std::optional<double> size = parseSize(record.Size);
         sizes_.push_back(size);
         if (size)
@@ -170,25 +182,18 @@ std::int32_t CommandSet::FindCmd(std::string_view opcodeText, std::string& comma
 
 std::string CommandSet::render(int row, std::string_view opcodeText) const
 {
-    const CommandRecord& record = table_.row(row);
-    std::string text = record.Mnemonic;
-    std::string_view low;
-    std::string_view high;
-    bool hasLow = false;
-    bool hasHigh = false;
-    if (record.Byte2 == "XX")
-        low = mid(opcodeText, 3, 2), hasLow = true;
-    if (record.Byte3 == "XX")
-        low = mid(opcodeText, 5, 2), hasLow = true;
-    if (record.Byte3 == "YY")
-        high = mid(opcodeText, 5, 2), hasHigh = true;
-    if (record.Byte4 == "YY")
-        high = mid(opcodeText, 7, 2), hasHigh = true;
+    const Operands& operands = operands_[static_cast<std::size_t>(row - 1)];
+    std::string text = table_.row(row).Mnemonic;
     // An operand is written as its digits with an "h"; a 16-bit one high byte first.
-    if (hasLow)
-        replaceScanning(text, "xx", std::string(low) + "h");
-    if (hasHigh)
-        replaceScanning(text, "yy", high);
+    if (operands.low != 0) {
+        char low[3] = {};
+        const std::string_view digits = mid(opcodeText, operands.low, 2);
+        digits.copy(low, digits.size());
+        low[digits.size()] = 'h';
+        replaceScanning(text, "xx", std::string_view(low, digits.size() + 1));
+    }
+    if (operands.high != 0)
+        replaceScanning(text, "yy", mid(opcodeText, operands.high, 2));
     return text;
 }
 

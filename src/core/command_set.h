@@ -56,6 +56,12 @@ private:
         unsigned wildcards = 0;
         std::unordered_map<std::uint64_t, Hit> rows;
     };
+    // 1-based positions in the opcode text of the operand's low and high digit
+    // pairs; 0 where the row has no such byte.
+    struct Operands {
+        std::uint8_t low = 0;
+        std::uint8_t high = 0;
+    };
     struct Encoding {
         int lastRow = 0;
         int firstBadSizeRow = 0;
@@ -67,6 +73,7 @@ private:
 
     CommandTable table_;
     std::vector<std::optional<double>> sizes_;
+    std::vector<Operands> operands_;
     int firstBadSizeRow_ = 0;
     // Texts of up to eight digits (every Z80 instruction) are indexed directly by length.
     std::vector<std::vector<Pattern>> shortPatterns_ = std::vector<std::vector<Pattern>>(9);

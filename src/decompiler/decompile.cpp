@@ -9,6 +9,8 @@ DecompileResult decompile(std::string_view programText, const CommandSet& comman
     const std::size_t digits = programText.size();
     std::size_t offset = 0; // first digit of the current byte
     std::string command;
+    // At most one line a byte; pages of the reserve that stay unused cost nothing.
+    result.lines.reserve(digits / 2);
     while (offset + 2 <= digits) {
         const std::size_t bytesLeft = (digits - offset) / 2;
         bool accepted = false;
