@@ -1,0 +1,65 @@
+#pragma once
+
+// Shared by the fuzz targets: the real data files, and a check that stops the
+// run (so that libFuzzer keeps the input) when a promise of the code is broken.
+
+#include "core/command_set.h"
+#include "core/entry_points.h"
+#include "data/tables.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+
+namespace quorvel::fuzzing {
+
+inline std::string_view asText(const std::uint8_t* data, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+[[noreturn]] inline void broken(const char* condition, const char* file, int line)
+{
+    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
+    std::abort();
+}
+
+#define QUORVEL_CHECK(condition) \
+    ((condition) ? static_cast<void>(0) : ::quorvel::fuzzing::broken(#condition, __FILE__, __LINE__))
+
+// z80new2.txt and entrydb.txt as the program reads them: beside the executable,
+// where the build copies them. Read once per process.
+struct RealTables {
+    CommandSet commands;
+    EntryPointSet entryPoints;
+};
+
+inline const RealTables& realTables()
+{
+    static const RealTables tables = [] {
+        try {
+            const std::filesystem::path folder =
+                std::filesystem::read_symlink("/proc/self/exe").parent_path();
+            return RealTables{CommandSet(readCommandTable(folder / CommandFileName)),
+                              EntryPointSet(readEntryTable(folder / EntryFileName))};
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "cannot read the data files beside the fuzz target: %s\n",
+                         error.what());
+            std::exit(2);
+        }
+    }();
+    return tables;
+}
+
+inline bool isUpperHex(std::string_view text)
+{
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    return true;
+}
+
+} // namespace quorvel::fuzzing
