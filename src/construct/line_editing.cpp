@@ -1,5 +1,7 @@
 #include "construct/line_editing.h"
 
+#include <limits>
+
 namespace quorvel {
 
 namespace {
@@ -26,7 +28,8 @@ std::optional<std::int32_t> lineNumber(std::string_view text, std::int64_t highe
             return std::nullopt;
         value = value * 10 + (c - '0');
     }
-    if (value < 1 || value > highest)
+    // Ten digits reach past the largest line number, whatever highest allows.
+    if (value < 1 || value > highest || value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
