@@ -53,8 +53,9 @@ std::string ItemReader::next()
             throw std::runtime_error("a quoted item is never closed");
         }
         item.assign(bytes_.substr(pos_ + 1, close - pos_ - 1));
-        for (char c : item)
-            if (c == '\n')
+        // Line ends inside quotes count as anywhere else: CR LF, LF or a lone CR.
+        for (std::size_t i = 0; i < item.size(); ++i)
+            if (item[i] == '\n' || (item[i] == '\r' && (i + 1 == item.size() || item[i + 1] != '\n')))
                 ++line_;
         pos_ = close + 1;
         // Anything between the closing quote and the next delimiter is not part of any item.
