@@ -1,7 +1,8 @@
 // The encoder on any text against the real command table, as the "command"
-// lookup box and quorvel-cli's encode feed it.
+// lookup box and quorvel-cli's encode feed it: the same answer as a row-by-row
+// scan, and an encoded instruction decodes back to the text.
 
-#include "fuzz_support.h"
+#include "checks.h"
 
 using namespace quorvel;
 using quorvel::fuzzing::asText;
@@ -13,13 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view command = asText(data, size);
     const CommandSet& commands = realTables().commands;
 
-    std::string opcode = "untouched";
-    const std::int16_t found = commands.AsmToOP(command, opcode);
-    if (found != 1) {
-        QUORVEL_CHECK(found == 0);
-        QUORVEL_CHECK(opcode.empty());
+    std::string opcode;
+    if (fuzzing::checkEncoding(commands, command, opcode) != 1)
         return 0;
-    }
     QUORVEL_CHECK(opcode.size() % 2 == 0 && opcode.size() >= 2 && opcode.size() <= 8);
     QUORVEL_CHECK(isUpperHex(opcode));
     // A placeholder left in the text gives only the row's fixed bytes ("ld a,xx"

@@ -1,9 +1,8 @@
 // The decompile walk on any program text against the real data files, as the
-// program box feeds it (already upper-cased there; here also as typed).
+// program box feeds it (upper-cased there; here also as it stands).
 
+#include "checks.h"
 #include "core/text.h"
-#include "decompiler/decompile.h"
-#include "fuzz_support.h"
 
 using namespace quorvel;
 using quorvel::fuzzing::asText;
@@ -13,27 +12,12 @@ namespace {
 
 void walk(std::string_view program)
 {
+    fuzzing::checkWalk(program, realTables().commands, realTables().entryPoints);
     const DecompileResult result = decompile(program, realTables().commands, realTables().entryPoints);
-    if (!result.succeeded()) {
-        QUORVEL_CHECK(result.failedByte >= 1 &&
-                      result.failedByte <= static_cast<std::int64_t>(program.size() / 2));
-        QUORVEL_CHECK(result.lines.empty());
-        return;
-    }
-    // The lines hold every whole byte of the text in order, numbered from 1.
-    std::string joined;
-    for (std::size_t i = 0; i < result.lines.size(); ++i) {
-        const ListingRecord& line = result.lines[i];
-        QUORVEL_CHECK(line.LineNumber == static_cast<std::int32_t>(i + 1));
-        QUORVEL_CHECK(!line.AsmCommand.empty());
-        QUORVEL_CHECK(line.OpCode.size() >= 2 && line.OpCode.size() <= 8 && line.OpCode.size() % 2 == 0);
-        joined += line.OpCode;
-    }
-    QUORVEL_CHECK(joined == program.substr(0, program.size() - program.size() % 2));
-
     const std::vector<std::int64_t> addresses = lineAddresses(result.lines);
     QUORVEL_CHECK(addresses.size() == result.lines.size());
     for (std::size_t i = 0; i < addresses.size(); ++i) {
+        QUORVEL_CHECK(addresses[i] >= ProgramOrigin);
         const std::string text = addressText(addresses[i]);
         QUORVEL_CHECK(text.size() >= 2 && text.back() == ':');
     }
