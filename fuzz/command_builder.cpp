@@ -60,10 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORVEL_CHECK(hex.size() == (limit == "255" ? 3u : 5u) && hex.back() == 'h');
     QUORVEL_CHECK(isUpperHex(std::string_view(hex).substr(0, hex.size() - 1)));
     if (hasByteOperand(mnemonic)) {
-        // Every command the list offers, with any value the box allows, encodes.
+        // Every command the list offers, with any value the box allows, encodes,
+        // and its bytes decode to the very text built.
         const std::string filled = fillOperand(mnemonic, hex);
         std::string opcode;
         QUORVEL_CHECK(commands.AsmToOP(filled, opcode) == 1);
+        std::string decoded;
+        QUORVEL_CHECK(commands.FindCmd(opcode, decoded) == 1);
+        QUORVEL_CHECK(decoded == filled);
     }
 
     // Any other limit and command text: nothing may go wrong, and a limit of
@@ -78,6 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QUORVEL_CHECK(filled == other);
     std::string opcode;
     commands.AsmToOP(filled, opcode);
-    isRomCall(filled);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "decompiler/decompile.h"
 #include "search/matches.h"
 
+#include <algorithm>
+
 using namespace quorvel;
 using quorvel::fuzzing::asText;
 
