@@ -5,6 +5,7 @@
 #
 #   scripts/setup-debian.sh run    what building and starting the program needs
 #   scripts/setup-debian.sh test   that, plus the test tools and Z80 reference tools
+#   scripts/setup-debian.sh fuzz   what building and running the fuzz targets needs
 set -euo pipefail
 
 run_packages=(
@@ -20,10 +21,13 @@ test_packages=(
   xvfb xauth
 )
 
+fuzz_packages=(cmake ninja-build clang libclang-rt-14-dev)
+
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  fuzz) wanted=("${fuzz_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()
