@@ -4,11 +4,6 @@
 
 namespace quorvel::bench {
 
-std::filesystem::path executableFolder()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
-
 std::string randomProgram(const CommandSet& commands, std::size_t bytes, unsigned seed)
 {
     static constexpr char Hex[] = "0123456789ABCDEF";

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "core/command_set.h"
+#include "core/executable_folder.h"
 
 #include <filesystem>
 #include <string>
 
 namespace quorvel::bench {
-
-// The folder of the running executable, where the build puts the data files.
-std::filesystem::path executableFolder();
 
 // A program of whole instructions drawn at random from the rows of commands,
 // with random operand bytes, bytes long at most, as upper-case hex digits.

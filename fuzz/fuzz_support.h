@@ -5,8 +5,11 @@
 
 #include "core/command_set.h"
 #include "core/entry_points.h"
+#include "core/executable_folder.h"
+#include "core/text.h"
 #include "data/tables.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,8 +44,7 @@ inline const RealTables& realTables()
 {
     static const RealTables tables = [] {
         try {
-            const std::filesystem::path folder =
-                std::filesystem::read_symlink("/proc/self/exe").parent_path();
+            const std::filesystem::path folder = executableFolder();
             return RealTables{CommandSet(readCommandTable(folder / CommandFileName)),
                               EntryPointSet(readEntryTable(folder / EntryFileName))};
         } catch (const std::exception& error) {
@@ -56,10 +58,7 @@ inline const RealTables& realTables()
 
 inline bool isUpperHex(std::string_view text)
 {
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
+    return std::all_of(text.begin(), text.end(), isUpperHexDigit);
 }
 
 } // namespace quorvel::fuzzing

@@ -3,6 +3,7 @@
 
 #include "core/command_set.h"
 #include "core/entry_points.h"
+#include "core/executable_folder.h"
 #include "core/text.h"
 #include "decompiler/decompile.h"
 #include "search/matches.h"
@@ -49,15 +50,6 @@ int usageError(const std::string& problem)
     return ExitUsage;
 }
 
-std::filesystem::path executableDirectory(const char* argv0)
-{
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        return self.parent_path();
-    return std::filesystem::absolute(argv0, error).parent_path();
-}
-
 // Arguments after the command, joined by blanks, so that `encode ld a,0Ah` needs no quotes.
 std::string joined(const std::vector<std::string>& words)
 {
@@ -72,29 +64,37 @@ struct Tables {
     EntryPointSet entryPoints;
 };
 
+// One data file beside quorvel-cli; nothing, after a message naming it, when
+// it is missing or cannot be read.
+template <class Table>
+std::optional<Table> loadTable(const std::filesystem::path& path,
+                               Table (*read)(const std::filesystem::path&))
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        std::cerr << "quorvel-cli: data file " << path.string()
+                  << " is missing; it belongs beside quorvel-cli\n";
+        return std::nullopt;
+    }
+    try {
+        return read(path);
+    } catch (const DataFileError& failure) {
+        std::cerr << "quorvel-cli: data file " << failure.what() << '\n';
+        return std::nullopt;
+    }
+}
+
 std::optional<Tables> loadTables(const std::filesystem::path& folder, bool withEntryPoints)
 {
-    Tables tables;
-    for (const char* name : {CommandFileName, EntryFileName}) {
-        const bool isCommandFile = std::string(name) == CommandFileName;
-        if (!isCommandFile && !withEntryPoints)
-            continue;
-        const std::filesystem::path path = folder / name;
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) {
-            std::cerr << "quorvel-cli: data file " << path.string()
-                      << " is missing; it belongs beside quorvel-cli\n";
+    std::optional<CommandTable> commands = loadTable(folder / CommandFileName, readCommandTable);
+    if (!commands)
+        return std::nullopt;
+    Tables tables{CommandSet(std::move(*commands)), {}};
+    if (withEntryPoints) {
+        std::optional<EntryTable> entries = loadTable(folder / EntryFileName, readEntryTable);
+        if (!entries)
             return std::nullopt;
-        }
-        try {
-            if (isCommandFile)
-                tables.commands = CommandSet(readCommandTable(path));
-            else
-                tables.entryPoints = EntryPointSet(readEntryTable(path));
-        } catch (const DataFileError& failure) {
-            std::cerr << "quorvel-cli: data file " << failure.what() << '\n';
-            return std::nullopt;
-        }
+        tables.entryPoints = EntryPointSet(std::move(*entries));
     }
     return tables;
 }
@@ -233,7 +233,7 @@ int main(int argc, char** argv)
         return usageError("unknown command '" + command + "'");
 
     const std::optional<Tables> tables =
-        loadTables(executableDirectory(argv[0]), command == "decompile");
+        loadTables(executableFolder(), command == "decompile");
     if (!tables)
         return ExitUsage;
     try {

@@ -67,9 +67,9 @@ void addSaturating(qint16& counter, int amount)
     counter = static_cast<qint16>(std::min(32767, counter + amount));
 }
 
-// Program text as the translation core reads it: one 8-bit character for each
-// character of the box, so positions agree.
-std::string programBytes(const QString& text)
+// Texts as the translation core reads them: one 8-bit character for each
+// character of a box, so positions in the program text agree.
+std::string toBytes(const QString& text)
 {
     return text.toLatin1().toStdString();
 }
@@ -386,7 +386,7 @@ void Form1::Text3_Change()
         DecompileProgram();
 }
 
-void Form1::upperCaseProgramText()
+QString Form1::upperCaseProgramText()
 {
     // Typed and pasted text is upper case already; this is for text put in by
     // other means. Only the span holding lower case is rewritten.
@@ -402,11 +402,12 @@ void Form1::upperCaseProgramText()
         }
     }
     if (first < 0)
-        return;
+        return text;
     QTextCursor cursor(Text3->document());
     cursor.setPosition(static_cast<int>(first));
     cursor.setPosition(static_cast<int>(last + 1), QTextCursor::KeepAnchor);
     cursor.insertText(upperCaseLetters(text.mid(first, last - first + 1)));
+    return upperCaseLetters(text);
 }
 
 void Form1::DecompileProgram()
@@ -414,19 +415,19 @@ void Form1::DecompileProgram()
     const bool nested = decompiling_;
     decompiling_ = true;
     const int caret = Text3->textCursor().selectionStart();
-    upperCaseProgramText();
+    const QString text = upperCaseProgramText();
 
     DecompileResult result;
     bool broken = false;
     try {
-        result = decompile(programBytes(Text3->toPlainText()), commands_, entryPoints_);
+        result = decompile(toBytes(text), commands_, entryPoints_);
     } catch (const TableRowError& error) {
         reportBrokenTable(error);
         broken = true;
     }
 
     QTextCursor cursor = Text3->textCursor();
-    cursor.setPosition(std::min(caret, Text3->document()->characterCount() - 1));
+    cursor.setPosition(std::min(caret, static_cast<int>(text.size())));
     Text3->setTextCursor(cursor);
     if (!broken) {
         if (result.succeeded()) {
@@ -500,15 +501,18 @@ void Form1::RebuildProgramText()
 
 // ---- Command constructor and data entry -----------------------------------
 
-QString Form1::encode(const QString& command)
+QString Form1::encode(const QString& command, bool* found)
 {
     std::string opcode;
+    int result = 0;
     try {
-        commands_.AsmToOP(command.toLatin1().toStdString(), opcode);
+        result = commands_.AsmToOP(toBytes(command), opcode);
     } catch (const TableRowError& error) {
         reportBrokenTable(error);
         opcode.clear();
     }
+    if (found)
+        *found = result == 1;
     return fromBytes(opcode);
 }
 
@@ -526,7 +530,7 @@ void Form1::Command4_Click()
     currentOpCode_ = encode(command);
     Label3->setText(currentOpCode_);
 
-    const std::string text = command.toLatin1().toStdString();
+    const std::string text = toBytes(command);
     const bool byteOperand = hasByteOperand(text);
     const bool wordOperand = hasWordOperand(text);
     const bool waitsForData = byteOperand || wordOperand;
@@ -579,7 +583,7 @@ void Form1::Text4_Change()
 {
     const QString typed = Text4->text();
     const std::string limit = operandLimit_.toStdString();
-    const QString valid = fromBytes(operandBoxText(typed.toLatin1().toStdString(), limit));
+    const QString valid = fromBytes(operandBoxText(toBytes(typed), limit));
     if (valid != typed) {
         // The box's own change for the corrected text shows the hex value.
         Text4->setText(valid);
@@ -592,7 +596,7 @@ void Form1::Text4_Change()
 void Form1::Command6_Click()
 {
     Label2->setText(fromBytes(
-        fillOperand(Label2->text().toLatin1().toStdString(), Label4->text().toLatin1().toStdString())));
+        fillOperand(toBytes(Label2->text()), toBytes(Label4->text()))));
     Command7->setEnabled(true);
     enableInsertIfLines();
     Label3->setText(encode(Label2->text()));
@@ -602,10 +606,14 @@ void Form1::Command6_Click()
 
 // ---- Line editing -------------------------------------------------------------
 
+ListingRecord Form1::preparedLine(qint32 number) const
+{
+    return {number, toBytes(currentCommand_), toBytes(currentOpCode_)};
+}
+
 void Form1::AddLine()
 {
-    listing_->append({ListingCount() + 1, currentCommand_.toLatin1().toStdString(),
-                      currentOpCode_.toLatin1().toStdString()});
+    listing_->append(preparedLine(ListingCount() + 1));
     updateAddToCaption();
 }
 
@@ -621,9 +629,7 @@ void Form1::InsertLine()
                               .arg(qint64(ListingCount()) + 1));
         return;
     }
-    listing_->replaceAll(withLineInserted(listing_->records(), *number,
-                                          {*number, currentCommand_.toLatin1().toStdString(),
-                                           currentOpCode_.toLatin1().toStdString()}));
+    listing_->replaceAll(withLineInserted(listing_->records(), *number, preparedLine(*number)));
     updateAddToCaption();
 }
 
@@ -676,7 +682,7 @@ void Form1::Command1_Click()
     std::string command;
     int result = -1;
     try {
-        result = commands_.FindCmd(Text1->text().toLatin1().toStdString(), command);
+        result = commands_.FindCmd(toBytes(Text1->text()), command);
     } catch (const TableRowError& error) {
         reportBrokenTable(error);
     }
@@ -686,15 +692,10 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click()
 {
-    std::string opcode;
-    int found = 0;
-    try {
-        found = commands_.AsmToOP(Text2->text().toLatin1().toStdString(), opcode);
-    } catch (const TableRowError& error) {
-        reportBrokenTable(error);
-    }
-    if (found == 1)
-        dialogs_->message(this, QStringLiteral("OP Code For ") + Text2->text(), fromBytes(opcode));
+    bool found = false;
+    const QString opcode = encode(Text2->text(), &found);
+    if (found)
+        dialogs_->message(this, QStringLiteral("OP Code For ") + Text2->text(), opcode);
     else
         dialogs_->message(this, QStringLiteral("Error."), QStringLiteral("Sorry! OP Code Not Found!"));
 }

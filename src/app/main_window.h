@@ -2,6 +2,7 @@
 
 #include "core/command_set.h"
 #include "core/entry_points.h"
+#include "decompiler/listing.h"
 #include "dialogs.h"
 #include "hidden_values.h"
 
@@ -155,13 +156,16 @@ private:
     void connectHandlers();
     void showPanel(const QString& message);
     void setKeyPreview(bool on);
-    void upperCaseProgramText();
+    // The program text in upper case, rewriting the box only where it holds lower case.
+    QString upperCaseProgramText();
     void setStatus(const QString& text, const QColor& colour);
     void updateAddToCaption();
     void enableInsertIfLines();
     int selectedEntryRow() const;
     // Encodes a command; a broken command table is reported, once, and gives no opcode.
-    QString encode(const QString& command);
+    QString encode(const QString& command, bool* found = nullptr);
+    // The prepared command as the listing line numbered number.
+    ListingRecord preparedLine(qint32 number) const;
     void reportBrokenTable(const TableRowError& error);
 
     QString dataFolder_;

@@ -1,5 +1,6 @@
 #include "data/z80_reference.h"
 
+#include "core/text.h"
 #include "support/process.h"
 
 #include <cctype>
@@ -13,8 +14,6 @@
 namespace quorvel::testing_support {
 
 namespace {
-
-bool isUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 int hexValue(char c)
 {
@@ -62,11 +61,6 @@ std::string withSll(std::string text)
 }
 
 } // namespace
-
-std::filesystem::path executableFolder()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
 
 std::optional<std::string> findProgram(const std::string& name)
 {
@@ -140,7 +134,7 @@ std::optional<OperandPlace> findOperand(const std::string& text)
                 continue;
             bool allDigits = true;
             for (std::size_t i = 0; i < digits; ++i)
-                allDigits = allDigits && isUpperHex(text[p + i]);
+                allDigits = allDigits && isUpperHexDigit(text[p + i]);
             if (allDigits)
                 return OperandPlace{p, digits};
         }
@@ -186,7 +180,7 @@ std::string meaningOfDecoded(const std::string& decodedText, std::uint32_t addre
         const bool startsWord = i == 0 || !std::isalnum(static_cast<unsigned char>(decodedText[i - 1]));
         if (startsWord && std::isdigit(static_cast<unsigned char>(decodedText[i]))) {
             std::size_t end = i;
-            while (end < decodedText.size() && isUpperHex(decodedText[end]))
+            while (end < decodedText.size() && isUpperHexDigit(decodedText[end]))
                 ++end;
             if (end < decodedText.size() && decodedText[end] == 'H') {
                 meaning += std::to_string(parseHex(decodedText.substr(i, end - i)));

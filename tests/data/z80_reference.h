@@ -20,6 +20,8 @@
 // in decimal (relative jumps as their target address), displacements signed,
 // letters lower case, and objdump's name "sli" read as "sll".
 
+#include "core/executable_folder.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -28,9 +30,6 @@
 #include <vector>
 
 namespace quorvel::testing_support {
-
-// The folder that holds the running test executable, and the data files beside it.
-std::filesystem::path executableFolder();
 
 // The full path of a program found on PATH, or nothing.
 std::optional<std::string> findProgram(const std::string& name);
