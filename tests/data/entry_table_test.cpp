@@ -24,8 +24,8 @@ TEST(EntryFile, IsInCanonicalFormWithEveryRomCall)
     const std::regex record(R"re("_[A-Za-z0-9_]+","[0-9A-F]{4}h")re");
     for (std::size_t i = 0; i < lines->size(); ++i)
         EXPECT_TRUE(std::regex_match((*lines)[i], record)) << "line " << i + 1 << ": " << (*lines)[i];
-    EXPECT_EQ(lines->size(), 1597u);
-    EXPECT_EQ(entries().count(), 1597);
+    EXPECT_EQ(lines->size(), 1596u);
+    EXPECT_EQ(entries().count(), 1596);
 }
 
 TEST(EntryFile, NamesTheCallsOfATypicalProgram)
@@ -47,7 +47,7 @@ TEST(EntryFile, NamesTheCallsOfATypicalProgram)
 
 TEST(EntryFile, AnAddressWithTwoNamesShowsTheFirst)
 {
-    // The list gives ten addresses two names; both rows stay, the first names the call.
+    // The list gives nine addresses two names; both rows stay, the first names the call.
     std::map<std::string, int> firstRow;
     int aliases = 0;
     for (int row = 1; row <= entries().count(); ++row) {
@@ -60,7 +60,7 @@ TEST(EntryFile, AnAddressWithTwoNamesShowsTheFirst)
         committedEntryPoints().LookupEntryPoint(text, text);
         EXPECT_EQ(text, "b_call(" + entries().row(first->second).Name + ")") << entry.Name;
     }
-    EXPECT_EQ(aliases, 10);
+    EXPECT_EQ(aliases, 9);
 }
 
 TEST(EntryFileGenerator, ConvertsTheRomCallList)
