@@ -1,0 +1,75 @@
+#pragma once
+
+// TI-83 Plus program files (.8xp, and groups in the same container) and plain
+// hex text, over byte buffers: no disk access here, so the window, quorvel-cli
+// and the tests share one reader and one writer.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel::files {
+
+enum class ProgramKind {
+    Compiled, // BB 6D and the machine code bytes: Asm(prgmNAME) runs it
+    Hex,      // BB 6C (AsmPrgm) and hex-digit tokens, compiled by the calculator
+    HexText,  // a text file of hex digits, not a calculator file
+};
+
+// The largest file either reader accepts. A calculator file holds at most
+// 65,535 bytes of data (its length field is 16 bits), and a hex text of the
+// largest program written one byte per line with CR LF breaks stays well under
+// 1 MiB; anything bigger is no program. Callers check a file's size against it
+// before reading the file whole.
+inline constexpr std::size_t MaxFileSize = std::size_t{1} << 20;
+
+// The code is copied to 9D95h and the CPU must never execute at or past C000h:
+// longer code locks the calculator up (data past that point can still be read).
+inline constexpr std::size_t ProgramStart = 0x9D95;
+inline constexpr std::size_t ExecutionLimit = 0xC000;
+inline constexpr std::size_t MaxExecutableBytes = ExecutionLimit - ProgramStart; // 8,811
+
+// The warning for a program of byteCount bytes ("12 bytes of code run past
+// C000h, where the calculator stops executing"); empty when it fits.
+std::string executionLimitWarning(std::size_t byteCount);
+
+struct Program {
+    std::string digits;             // upper-case hex, two per byte
+    std::string name;               // the calculator's name; empty for hex text
+    ProgramKind kind = ProgramKind::HexText;
+    std::vector<std::string> notes; // what the user should know about how it was read
+};
+
+struct ReadResult {
+    Program program;
+    // Empty when program holds the file's program; otherwise what is wrong,
+    // as a sentence the caller puts after the file's name ("FILE: ...").
+    std::string problem;
+
+    bool ok() const { return problem.empty(); }
+};
+
+// Reads a file's bytes: a TI-83 Plus file when it starts with the "**TI"
+// signature, hex text otherwise (blanks and line breaks ignored, a UTF-8
+// byte-order mark skipped). From a file of several variables, the first
+// assembly program is taken, with a note saying so.
+ReadResult readProgram(std::span<const std::uint8_t> bytes);
+ReadResult readProgram(std::string_view bytes);
+
+struct WriteResult {
+    std::vector<std::uint8_t> bytes;
+    std::string problem; // empty when bytes hold the file
+
+    bool ok() const { return problem.empty(); }
+};
+
+// The file for a program's hex digits (either case): a .8xp for Compiled
+// (protected program, BB 6D and the bytes) and Hex (program, BB 6C and one
+// digit token per digit), or the digits and a line break for HexText (name
+// unused). name must satisfy isValidName().
+WriteResult writeProgram(std::string_view digits, std::string_view name, ProgramKind kind);
+
+} // namespace quorvel::files
