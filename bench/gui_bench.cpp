@@ -1,8 +1,8 @@
 // The Decompiler-mode keystroke on the longest program: the change handler with
 // its whole pass and the listing update, and a real typed byte through the box.
 
-#include "look.h"
-#include "main_window.h"
+#include "app/look.h"
+#include "app/main_window.h"
 #include "program_maker.h"
 
 #include <QApplication>

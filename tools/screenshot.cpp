@@ -4,9 +4,9 @@
 //
 //   xvfb-run -s "-screen 0 1024x640x24" build/.../bin/screenshot docs/main-window.png
 
-#include "look.h"
-#include "main_window.h"
-#include "search/search_window.h"
+#include "app/look.h"
+#include "app/main_window.h"
+#include "app/search_window.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "clickable_label.h"
+#include "app/clickable_label.h"
 
-#include "dialogs.h"
+#include "app/dialogs.h"
 
 namespace quorvel {
 

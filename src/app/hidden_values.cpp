@@ -1,4 +1,4 @@
-#include "hidden_values.h"
+#include "app/hidden_values.h"
 
 #include <QCryptographicHash>
 #include <QSettings>
@@ -9,7 +9,7 @@ HiddenValues HiddenValues::program()
 {
     HiddenValues values;
     values.hintThreshold = 42;
-    values.keyTotal = 500;
+    values.keySumTarget = 500;
     values.letterKey = 'Q';
     values.keyCode = QStringLiteral("QVLZ8P");
     values.credits = QStringLiteral("Quorvel was written by the Quorvel developers.\r"

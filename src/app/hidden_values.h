@@ -9,7 +9,7 @@ namespace quorvel {
 // answers are held only as SHA-256 digests (hex), never as text.
 struct HiddenValues {
     int hintThreshold = 0;   // hint score at which the hint message comes up
-    int keyTotal = 0;        // running key-code sum that raises the first prompt
+    int keySumTarget = 0;    // running sum of key codes that raises the first prompt
     int letterKey = 0;       // key code (upper-case letter) that raises the second
     QByteArray creditsAnswerSha256;
     QByteArray keyAnswerSha256;

@@ -1,4 +1,4 @@
-#include "listing_model.h"
+#include "app/listing_model.h"
 
 namespace quorvel {
 

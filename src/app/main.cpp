@@ -1,9 +1,9 @@
 // Quorvel: starts with the splash window, which opens the main window.
 
 #include "core/version.h"
-#include "look.h"
-#include "main_window.h"
-#include "splash_window.h"
+#include "app/look.h"
+#include "app/main_window.h"
+#include "app/splash_window.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "app/dialogs.h"
+#include "app/hidden_values.h"
+#include "construct/prepared_command.h"
 #include "core/command_set.h"
 #include "core/entry_points.h"
 #include "decompiler/listing.h"
-#include "dialogs.h"
-#include "hidden_values.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,7 @@ namespace quorvel {
 class CaptionLabel;
 class ClickableLabel;
 class Form2;
+class HiddenPrompts;
 class ListingModel;
 
 // The caption text "Quorvel 0.1b": major.minor and the revision's letter
@@ -90,14 +92,14 @@ public:
     const ListingModel& listing() const { return *listing_; }
     qint32 ListingCount() const;
     qint64 errorPosition() const { return errorPosition_; }
-    const QString& currentCommand() const { return currentCommand_; }
-    const QString& currentOpCode() const { return currentOpCode_; }
+    QString currentCommand() const;
+    QString currentOpCode() const;
     const QString& operandLimit() const { return operandLimit_; }
-    int hintNumber() const { return hintNumber_; }
-    int keyTotal() const { return keyTotal_; }
-    int panelClicks() const { return panelClicks_; }
-    int labelScore() const { return labelScore_; }
-    bool keyPreview() const { return keyPreview_; }
+    int hintNumber() const;
+    int keySum() const;
+    int panelClicks() const;
+    int labelScore() const;
+    bool keyPreview() const;
     Form2* searchWindow() const;
 
     // The controls, under the names the rest of the program and the tests use.
@@ -148,45 +150,36 @@ public:
     QLabel* Image2 = nullptr;
     CaptionLabel* UhOh = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // Builds the controls at their places (main_window_layout.cpp).
     void buildLayout();
     void connectHandlers();
     void showPanel(const QString& message);
-    void setKeyPreview(bool on);
     // The program text in upper case, rewriting the box only where it holds lower case.
     QString upperCaseProgramText();
     void setStatus(const QString& text, const QColor& colour);
     void updateAddToCaption();
-    void enableInsertIfLines();
+    // Shows the prepared command and whether "Add To" and "Insert Into Line:" can take it.
+    void showPrepared();
+    void updateEntryButtons();
     int selectedEntryRow() const;
     // Encodes a command; a broken command table is reported, once, and gives no opcode.
-    QString encode(const QString& command, bool* found = nullptr);
+    std::string encode(const std::string& command, bool* found = nullptr);
     // The prepared command as the listing line numbered number.
     ListingRecord preparedLine(qint32 number) const;
     void reportBrokenTable(const TableRowError& error);
 
     QString dataFolder_;
-    HiddenValues hidden_;
     std::unique_ptr<Dialogs> dialogs_;
     CommandSet commands_;
     EntryPointSet entryPoints_;
     ListingModel* listing_ = nullptr;
-    QString currentCommand_;
-    QString currentOpCode_;
+    PreparedCommand prepared_;
     QString operandLimit_;
     qint64 errorPosition_ = 0;
-    qint16 hintNumber_ = 0;
-    qint16 keyTotal_ = 0;
-    qint16 panelClicks_ = 0;
-    qint16 labelScore_ = 0;
-    bool keyPreview_ = false;
     bool decompiling_ = false;
     bool reportedBrokenTable_ = false;
-    const QEvent* lastKeyEvent_ = nullptr;
-    QPointer<QWidget> lastKeyTarget_;
+    HiddenPrompts* prompts_ = nullptr;
     std::mt19937 random_;
     QPointer<Form2> searchWindow_;
 };

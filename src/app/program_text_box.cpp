@@ -1,4 +1,6 @@
-#include "program_text_box.h"
+#include "app/program_text_box.h"
+
+#include "core/text.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -8,8 +10,7 @@ namespace quorvel {
 QString upperCaseLetters(QString text)
 {
     for (QChar& c : text)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(static_cast<char16_t>(c.unicode() - (u'a' - u'A')));
+        c = QChar(upperAscii(c.unicode()));
     return text;
 }
 

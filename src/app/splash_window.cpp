@@ -1,16 +1,12 @@
-#include "splash_window.h"
+#include "app/splash_window.h"
 
-#include "twips.h"
+#include "app/pictures.h"
+#include "app/twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
-
-static void registerSplashPicture()
-{
-    Q_INIT_RESOURCE(pictures);
-}
 
 namespace quorvel {
 
@@ -18,13 +14,12 @@ FrmSplash::FrmSplash(std::function<void()> openMainWindow, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
       openMainWindow_(std::move(openMainWindow))
 {
-    registerSplashPicture();
     setObjectName(QStringLiteral("frmSplash"));
     setFixedSize(px(6750), px(3540));
 
     Image1 = new QLabel(this);
     Image1->setGeometry(twipRect(0, 0, 6750, 3600));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/splash.png")));
+    Image1->setPixmap(picture(QStringLiteral("splash.png")));
     Image1->setScaledContents(true);
 
     Label1 = new QLabel(QStringLiteral("Written by the Quorvel developers"), this);

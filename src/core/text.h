@@ -14,7 +14,19 @@ inline std::string_view mid(std::string_view text, std::size_t start, std::size_
     return text.substr(start - 1, count);
 }
 
-inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+// The one upper-casing rule of the program: a to z become A to Z, every other
+// character stays. A template so that the windows' 16-bit characters follow it too.
+template <class Char>
+constexpr bool isLowerAscii(Char c)
+{
+    return c >= Char('a') && c <= Char('z');
+}
+
+template <class Char>
+constexpr Char upperAscii(Char c)
+{
+    return isLowerAscii(c) ? static_cast<Char>(c - (Char('a') - Char('A'))) : c;
+}
 
 // Upper case for the letters a-z only; hex digits are all the program text should hold.
 inline std::string upperCased(std::string_view text)

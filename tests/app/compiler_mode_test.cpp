@@ -1,4 +1,4 @@
-#include "listing_model.h"
+#include "app/listing_model.h"
 #include "support/gui.h"
 
 #include <QApplication>
@@ -75,8 +75,9 @@ TEST(Constructor, EachKindOfCommandEnablesWhatItStillNeeds)
     Form1& window = *fixture.window;
     expectPrepared(window, {"", "", false, false, false, false});
 
-    addCommand(window, "Commands"); // the box's initial text, taken as typed
-    expectPrepared(window, {"Commands", "", true, false, false, false});
+    addCommand(window, "Commands"); // the box's initial text, taken as typed: no bytes, nothing to add
+    expectPrepared(window, {"Commands", "", false, false, false, false});
+    EXPECT_FALSE(window.Command7->toolTip().isEmpty()); // the disabled button says why
 
     addCommand(window, "ld a,xx");
     expectPrepared(window, {"ld a,xx", "3E", false, false, true, false});
@@ -177,8 +178,8 @@ TEST(DataEntry, EnterDataFillsTheLastPlaceholderEachTime)
     addCommand(window, "ld xx,xx");
     enterData(window, "1");
     EXPECT_EQ(window.currentCommand(), "ld xx,01h");
-    EXPECT_EQ(window.currentOpCode(), ""); // no such row
-    EXPECT_TRUE(window.Command7->isEnabled());
+    EXPECT_EQ(window.currentOpCode(), ""); // no such row, so no line to add
+    EXPECT_FALSE(window.Command7->isEnabled());
     enterData(window, "2");
     EXPECT_EQ(window.currentCommand(), "ld 02h,01h");
 

@@ -1,6 +1,6 @@
-#include "clickable_label.h"
-#include "listing_model.h"
-#include "splash_window.h"
+#include "app/clickable_label.h"
+#include "app/listing_model.h"
+#include "app/splash_window.h"
 #include "support/gui.h"
 
 #include <QComboBox>
@@ -372,11 +372,11 @@ TEST(HiddenPrompts, KeyThatJumpsPastTheTotalRaisesNothing)
     QTest::keyClick(window.OKButton, Qt::Key_B);   // 131
     QTest::keyClick(window.OKButton, Qt::Key_F30); // a key without a code adds nothing
     QTest::keyClick(window.OKButton, Qt::Key_3);   // 182: past 150
-    EXPECT_EQ(window.keyTotal(), 182);
+    EXPECT_EQ(window.keySum(), 182);
     EXPECT_TRUE(fixture.dialogs->prompts.empty());
     for (int i = 0; i < 400; ++i)
         window.Form_KeyDown(90);
-    EXPECT_EQ(window.keyTotal(), 32767); // stops at the top: the total never comes round again
+    EXPECT_EQ(window.keySum(), 32767); // stops at the top: the total never comes round again
     EXPECT_TRUE(fixture.dialogs->prompts.empty());
 }
 
@@ -410,7 +410,7 @@ TEST(HiddenPrompts, KeyPassedOnToParentsCountsOnce)
     fixture.window->Frame1_MouseDown(1);
     // A button ignores F2 (113), which then travels up to the window.
     QTest::keyClick(fixture.window->OKButton, Qt::Key_F2);
-    EXPECT_EQ(fixture.window->keyTotal(), 113);
+    EXPECT_EQ(fixture.window->keySum(), 113);
 }
 
 TEST(IconAnimation, PicksOneOfTheFirstFifteenIcons)

@@ -1,5 +1,5 @@
-#include "search/search_model.h"
-#include "search/search_window.h"
+#include "app/search_model.h"
+#include "app/search_window.h"
 #include "support/gui.h"
 
 #include <QFile>

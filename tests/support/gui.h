@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialogs.h"
-#include "hidden_values.h"
-#include "main_window.h"
-#include "search/search_window.h"
+#include "app/dialogs.h"
+#include "app/hidden_values.h"
+#include "app/main_window.h"
+#include "app/search_window.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -74,7 +74,7 @@ inline HiddenValues testHiddenValues()
 {
     HiddenValues values;
     values.hintThreshold = 12;
-    values.keyTotal = 150;
+    values.keySumTarget = 150;
     values.letterKey = 'K';
     values.creditsAnswerSha256 = sha256(QStringLiteral("1234567890123456789012345678"));
     values.keyAnswerSha256 = sha256(QStringLiteral("abc123"));

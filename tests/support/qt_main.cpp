@@ -1,7 +1,7 @@
 // GoogleTest main for tests that drive real windows: one QApplication, headless
 // unless a display is asked for, with the program's own look.
 
-#include "look.h"
+#include "app/look.h"
 
 #include <QApplication>
 

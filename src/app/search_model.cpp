@@ -1,4 +1,4 @@
-#include "search/search_model.h"
+#include "app/search_model.h"
 
 namespace quorvel {
 

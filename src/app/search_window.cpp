@@ -1,7 +1,7 @@
-#include "search/search_window.h"
+#include "app/search_window.h"
 
 #include "app/twips.h"
-#include "search/search_model.h"
+#include "app/search_model.h"
 
 #include <QDir>
 #include <QHeaderView>
