@@ -115,7 +115,7 @@ ReadResult failure(std::string problem)
 
 // ---- Hex text ----
 
-ReadResult readHexText(Bytes bytes)
+ReadResult readHexText(Bytes bytes, HexTextRule rule)
 {
     if (startsWith(bytes, ByteOrderMark))
         bytes = bytes.subspan(ByteOrderMark.size());
@@ -140,12 +140,20 @@ ReadResult readHexText(Bytes bytes)
                            ": " + shownByte(c) + " is not a hex digit");
         digits.push_back(upperAscii(static_cast<char>(c)));
     }
+    result.program.kind = ProgramKind::HexText;
+    if (rule == HexTextRule::AsTyped) {
+        if (digits.size() % 2 != 0) {
+            result.program.notes.push_back(std::string("the last digit, ") + digits.back() +
+                                           ", has no partner and is ignored");
+            digits.pop_back();
+        }
+        return result;
+    }
     if (digits.empty())
         return failure("is empty: it holds no hex digits");
     if (digits.size() % 2 != 0)
         return failure("has an odd number of hex digits (" + std::to_string(digits.size()) +
                        "): the last one, " + digits.back() + ", has no partner");
-    result.program.kind = ProgramKind::HexText;
     return result;
 }
 
@@ -382,7 +390,7 @@ std::string executionLimitWarning(std::size_t byteCount)
     return countText(past, "byte") + " of code run past C000h, where the calculator stops executing";
 }
 
-ReadResult readProgram(Bytes bytes)
+ReadResult readProgram(Bytes bytes, HexTextRule rule)
 {
     if (bytes.size() > MaxFileSize)
         return failure("is " + countText(bytes.size(), "byte") +
@@ -390,12 +398,13 @@ ReadResult readProgram(Bytes bytes)
                        std::to_string(MaxFileSize) + " bytes are read)");
     if (startsWith(bytes, TiSignatureStart))
         return readCalculatorFile(bytes);
-    return readHexText(bytes);
+    return readHexText(bytes, rule);
 }
 
-ReadResult readProgram(std::string_view bytes)
+ReadResult readProgram(std::string_view bytes, HexTextRule rule)
 {
-    return readProgram(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return readProgram(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                       rule);
 }
 
 WriteResult writeProgram(std::string_view digits, std::string_view name, ProgramKind kind)

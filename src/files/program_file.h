@@ -19,12 +19,17 @@ enum class ProgramKind {
     HexText,  // a text file of hex digits, not a calculator file
 };
 
-// The largest file either reader accepts. A calculator file holds at most
-// 65,535 bytes of data (its length field is 16 bits), and a hex text of the
-// largest program written one byte per line with CR LF breaks stays well under
-// 1 MiB; anything bigger is no program. Callers check a file's size against it
-// before reading the file whole.
-inline constexpr std::size_t MaxFileSize = std::size_t{1} << 20;
+// A TI-83 Plus file holds at most 65,535 bytes of data (its length field is
+// 16 bits), so none is larger than this.
+inline constexpr std::size_t MaxCalculatorFileSize = 0x37 + 0xFFFF + 2; // 65,594
+
+// The largest file the reader accepts. Hex text has no length field; the
+// largest calculator program is some 64 KiB, 128 KiB of digits, but
+// quorvel-cli also lists generated programs of a few MiB (benchmarks, tests
+// past FFFFh), so the limit leaves room for those and still refuses the file
+// picked by mistake. Callers check a file's size against it before reading
+// the file whole.
+inline constexpr std::size_t MaxFileSize = std::size_t{8} << 20;
 
 // The code is copied to 9D95h and the CPU must never execute at or past C000h:
 // longer code locks the calculator up (data past that point can still be read).
@@ -52,12 +57,19 @@ struct ReadResult {
     bool ok() const { return problem.empty(); }
 };
 
+// How hex text is taken. A program opened to be kept or converted needs whole
+// bytes; a listing, like the window's live one as the user types, shows the
+// whole bytes there are: empty text is an empty program, and a last digit
+// without partner is left out with a note.
+enum class HexTextRule { WholeBytes, AsTyped };
+
 // Reads a file's bytes: a TI-83 Plus file when it starts with the "**TI"
 // signature, hex text otherwise (blanks and line breaks ignored, a UTF-8
 // byte-order mark skipped). From a file of several variables, the first
 // assembly program is taken, with a note saying so.
-ReadResult readProgram(std::span<const std::uint8_t> bytes);
-ReadResult readProgram(std::string_view bytes);
+ReadResult readProgram(std::span<const std::uint8_t> bytes,
+                       HexTextRule rule = HexTextRule::WholeBytes);
+ReadResult readProgram(std::string_view bytes, HexTextRule rule = HexTextRule::WholeBytes);
 
 struct WriteResult {
     std::vector<std::uint8_t> bytes;
