@@ -418,4 +418,123 @@ std::string entryFileText(std::string_view csv)
     return text;
 }
 
+namespace {
+
+// The lines of a CSV list after its header, split at commas into exactly
+// `fields` items, each with its line number for the messages.
+struct CsvLine {
+    std::size_t number;
+    std::vector<std::string_view> items;
+};
+
+std::vector<CsvLine> csvLines(std::string_view csv, std::size_t fields, const std::string& listName)
+{
+    std::vector<CsvLine> lines;
+    std::size_t lineNumber = 0;
+    while (!csv.empty()) {
+        const std::size_t end = csv.find('\n');
+        std::string_view line = csv.substr(0, end);
+        csv = end == std::string_view::npos ? std::string_view() : csv.substr(end + 1);
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (lineNumber == 1 || line.empty())
+            continue; // the header names the columns
+        CsvLine parsed{lineNumber, {}};
+        for (std::size_t start = 0;;) {
+            const std::size_t comma = line.find(',', start);
+            parsed.items.push_back(line.substr(start, comma - start));
+            if (comma == std::string_view::npos)
+                break;
+            start = comma + 1;
+        }
+        if (parsed.items.size() != fields)
+            throw std::runtime_error(listName + " line " + std::to_string(lineNumber) + ": expected " +
+                                     std::to_string(fields) + " comma-separated items");
+        lines.push_back(std::move(parsed));
+    }
+    return lines;
+}
+
+[[noreturn]] void failLine(const std::string& listName, std::size_t line, const std::string& problem)
+{
+    throw std::runtime_error(listName + " line " + std::to_string(line) + ": " + problem);
+}
+
+// A name an assembler can define: a letter or underscore, then letters, digits, underscores.
+bool isSymbol(std::string_view name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())))
+        return false;
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+std::optional<int> decimalNumber(std::string_view text, int largest)
+{
+    if (text.empty() || text.size() > 3)
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value <= largest ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+std::string ramFileText(std::string_view csv)
+{
+    const std::string list = "RAM-address list";
+    std::string text;
+    for (const CsvLine& line : csvLines(csv, 2, list)) {
+        const std::string_view name = line.items[0];
+        const std::string_view address = line.items[1];
+        if (!isSymbol(name))
+            failLine(list, line.number, "the name is not a symbol an assembler can define");
+        std::string digits;
+        for (const char c : address) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                break;
+            digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (address.size() != 4 || digits.size() != 4)
+            failLine(list, line.number, "the address is not four hex digits");
+        text += quoted(std::string(name)) + "," + quoted(digits + "h") + "\r\n";
+    }
+    return text;
+}
+
+std::string iyFlagFileText(std::string_view csv)
+{
+    const std::string list = "IY-flag list";
+    std::string text;
+    for (const CsvLine& line : csvLines(csv, 4, list)) {
+        const std::string_view group = line.items[0];
+        const std::string_view flag = line.items[2];
+        if (!isSymbol(group))
+            failLine(list, line.number, "the group is not a symbol an assembler can define");
+        // (iy+d) reaches 127 bytes past IY.
+        const std::optional<int> offset = decimalNumber(line.items[1], 127);
+        if (!offset)
+            failLine(list, line.number, "the offset is not a number from 0 to 127");
+        std::string bit;
+        if (!flag.empty() || !line.items[3].empty()) {
+            if (!isSymbol(flag))
+                failLine(list, line.number, "the flag is not a symbol an assembler can define");
+            const std::optional<int> number = decimalNumber(line.items[3], 7);
+            if (!number)
+                failLine(list, line.number, "the bit is not a number from 0 to 7");
+            bit = std::to_string(*number);
+        }
+        text += quoted(std::string(group)) + "," + quoted(std::to_string(*offset)) + "," +
+                quoted(std::string(flag)) + "," + quoted(bit) + "\r\n";
+    }
+    return text;
+}
+
 } // namespace quorvel::tools

@@ -1,8 +1,10 @@
 #pragma once
 
-// Builds Quorvel's two data files: the Z80 command table (z80new2.txt), derived
-// from the Z80 encoding rules, and the TI-83 Plus entry-point table
-// (entrydb.txt), converted from the ROM-call list tools/ti83plus-rom-calls.csv.
+// Builds Quorvel's data files: the Z80 command table (z80new2.txt), derived
+// from the Z80 encoding rules, and the TI-83 Plus tables converted from the
+// lists under tools/: entry points (entrydb.txt from ti83plus-rom-calls.csv),
+// RAM addresses (ramaddrs.txt from ti83plus-ram-addresses.csv) and the OS's
+// IY flags (iyflags.txt from ti83plus-iy-flags.csv).
 
 #include <string>
 #include <string_view>
@@ -31,5 +33,15 @@ std::string commandFileText(const std::vector<CommandRow>& rows);
 // in the list's order. Throws std::runtime_error naming the line of a malformed
 // entry.
 std::string entryFileText(std::string_view csv);
+
+// ramaddrs.txt from the RAM-address list "name,address" (header first):
+// "name","ADDRh" with CR LF, in the list's order.
+std::string ramFileText(std::string_view csv);
+
+// iyflags.txt from the IY-flag list "group,offset,flag,bit" (header first,
+// offset and bit decimal, flag and bit empty for a group without named bits):
+// "group","offset","flag","bit" with CR LF, in the list's order.
+// Both throw std::runtime_error naming the line of a malformed entry.
+std::string iyFlagFileText(std::string_view csv);
 
 } // namespace quorvel::tools

@@ -1,10 +1,11 @@
-// Writes Quorvel's two data files from their sources:
+// Writes Quorvel's data files from their sources:
 //
 //   make_data_files tools/ti83plus-rom-calls.csv data
 //
 // writes data/z80new2.txt (the Z80 command table, from the encoding rules in
-// data_tables.cpp) and data/entrydb.txt (the TI-83 Plus entry points, from the
-// ROM-call list). The build target regenerate_data_files runs it on the source
+// data_tables.cpp), data/entrydb.txt (the TI-83 Plus entry points, from the
+// ROM-call list), data/ramaddrs.txt and data/iyflags.txt (from the RAM-address
+// and IY-flag lists that lie beside the ROM-call list). The build target regenerate_data_files runs it on the source
 // tree; a test checks that the committed files are what it writes.
 
 #include "data_tables.h"
@@ -47,9 +48,15 @@ int main(int argc, char** argv)
     try {
         const std::filesystem::path folder = argv[2];
         using namespace quorvel::tools;
-        const std::string entries = entryFileText(readFile(argv[1]));
+        const std::filesystem::path romCalls = argv[1];
+        // Every list is read and converted before the first file is written.
+        const std::string entries = entryFileText(readFile(romCalls));
+        const std::string ram = ramFileText(readFile(romCalls.parent_path() / "ti83plus-ram-addresses.csv"));
+        const std::string flags = iyFlagFileText(readFile(romCalls.parent_path() / "ti83plus-iy-flags.csv"));
         writeFile(folder / "z80new2.txt", commandFileText(z80CommandRows()));
         writeFile(folder / "entrydb.txt", entries);
+        writeFile(folder / "ramaddrs.txt", ram);
+        writeFile(folder / "iyflags.txt", flags);
     } catch (const std::exception& error) {
         std::cerr << "make_data_files: " << error.what() << '\n';
         return 1;
