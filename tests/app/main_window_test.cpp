@@ -413,12 +413,22 @@ TEST(HiddenPrompts, KeyPassedOnToParentsCountsOnce)
     EXPECT_EQ(fixture.window->keySum(), 113);
 }
 
-TEST(IconAnimation, PicksOneOfTheFirstFifteenIcons)
+TEST(IconAnimation, EveryTickShowsOneOfTheFirstFifteenIcons)
 {
     WindowFixture fixture;
+    Form1& window = *fixture.window;
+    const auto iconNumber = [&window] {
+        const QImage shown = window.windowIcon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int k = 0; k < 16; ++k)
+            if (shown == window.FIcon[k]->pixmap().toImage().convertToFormat(QImage::Format_ARGB32))
+                return k;
+        return -1;
+    };
     for (int tick = 0; tick < 30; ++tick) {
-        fixture.window->Timer2_Timer();
-        EXPECT_FALSE(fixture.window->windowIcon().isNull());
+        window.Timer2_Timer();
+        const int number = iconNumber();
+        EXPECT_GE(number, 0) << "the icon is none of the window's own";
+        EXPECT_LT(number, 15) << "the sixteenth icon is never shown";
     }
     EXPECT_TRUE(fixture.window->Timer2->isActive());
     EXPECT_EQ(fixture.window->Timer2->interval(), 100);

@@ -1,4 +1,5 @@
 #include "core/comdec.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(DigitsOnly, CutsAtTheFirstNonDigit)
 
 TEST(FileExists, CountsOnlyVisibleOrdinaryFiles)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "quorvel-file-exists";
+    const testing_support::TempFolder folder("quorvel-file-exists");
     std::filesystem::create_directories(folder / "sub");
     std::ofstream(folder / "z80new2.txt") << "x";
     std::ofstream(folder / ".hidden.txt") << "x";
@@ -97,7 +98,6 @@ TEST(FileExists, CountsOnlyVisibleOrdinaryFiles)
     EXPECT_FALSE(FileExists((folder / "z80new?.txt").string()));
     EXPECT_FALSE(FileExists((folder / "*").string()));
     EXPECT_FALSE(FileExists(""));
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

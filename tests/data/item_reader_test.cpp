@@ -1,5 +1,6 @@
 #include "data/item_reader.h"
 #include "data/tables.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST(ItemStream, HoldsAtMost32767Records)
 
 TEST(DataFiles, UnreadableFilesAreErrorsNamingThePath)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "quorvel-reader-test";
+    const testing_support::TempFolder folder("quorvel-reader-test");
     std::filesystem::create_directories(folder / "entrydb.txt");
     EXPECT_THROW(readCommandTable(folder / "absent.txt"), DataFileError);
     try {
@@ -121,7 +122,6 @@ TEST(DataFiles, UnreadableFilesAreErrorsNamingThePath)
         EXPECT_NE(error.file().find("quorvel-reader-test"), std::string::npos);
         EXPECT_EQ(error.line(), 0);
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(DataFiles, FieldsLandInRecordOrder)
