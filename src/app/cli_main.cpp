@@ -1,6 +1,9 @@
 // quorvel-cli: the translation core for scripts and batch work, with the same
 // data files as the desktop program, found beside this executable.
 
+#include "app/cli_files.h"
+#include "app/cli_input.h"
+#include "construct/command_builder.h"
 #include "core/command_set.h"
 #include "core/entry_points.h"
 #include "core/executable_folder.h"
@@ -38,11 +41,22 @@ constexpr const char* Usage =
     "  encode COMMAND     the opcode digits of one command; operands are two or four\n"
     "                     upper-case hex digits and \"h\" (\"ld a,0Ah\", \"b_call(4540h)\")\n"
     "  search [PREFIX]    every command beginning with PREFIX (case counts) and its bytes\n"
+    "  unpack FILE        the hex digits of the program in a TI-83 Plus file (.8xp), one line\n"
+    "  pack [--hex] [--name NAME] [-o OUT] FILE\n"
+    "                     write the hex program in FILE (or standard input, -) as a .8xp to\n"
+    "                     OUT (or standard output, never a terminal): compiled, or the\n"
+    "                     AsmPrgm hex program the calculator compiles with --hex; NAME is\n"
+    "                     made from OUT's file name unless given (1 to 8 letters and digits,\n"
+    "                     starting with a letter)\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
-    "Exit status: 0 done, 1 nothing found or the program does not decode,\n"
-    "2 usage error or a data file (z80new2.txt, entrydb.txt) missing or unreadable.\n";
+    "decompile, unpack and pack read a TI-83 Plus file (.8xp, recognised by its contents)\n"
+    "or hex text.\n"
+    "\n"
+    "Exit status: 0 done, 1 nothing found, the program does not decode, or a bad file\n"
+    "(or one that cannot be written), 2 usage error, an input file that cannot be read,\n"
+    "or a data file (z80new2.txt, entrydb.txt) missing or unreadable.\n";
 
 int usageError(const std::string& problem)
 {
@@ -103,41 +117,10 @@ int decompileCommand(const Tables& tables, const std::vector<std::string>& argum
 {
     if (arguments.size() > 1)
         return usageError("decompile takes at most one FILE");
-    std::string input;
-    const std::string source = arguments.empty() ? "-" : arguments.front();
-    if (source == "-") {
-        input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream file(source, std::ios::binary);
-        if (!file || std::filesystem::is_directory(source)) {
-            std::cerr << "quorvel-cli: cannot read " << source << '\n';
-            return ExitUsage;
-        }
-        input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
-    std::string program;
-    int line = 1;
-    int column = 0;
-    for (char c : input) {
-        ++column;
-        if (c == '\n') {
-            ++line;
-            column = 0;
-            continue;
-        }
-        if (std::isspace(static_cast<unsigned char>(c)))
-            continue;
-        if (!std::isxdigit(static_cast<unsigned char>(c))) {
-            std::cerr << "quorvel-cli: line " << line << ", column " << column << ": '" << c
-                      << "' is not a hex digit\n";
-            return ExitNoResult;
-        }
-        program.push_back(upperAscii(c));
-    }
-    if (program.size() % 2 != 0)
-        std::cerr << "quorvel-cli: the last digit, " << program.back()
-                  << ", has no partner and is ignored\n";
+    const cli::ProgramInput input = cli::readProgramInput(arguments.empty() ? "-" : arguments.front());
+    if (!input.ok())
+        return input.exitStatus;
+    const std::string& program = input.program.digits;
 
     const DecompileResult result = decompile(program, tables.commands, tables.entryPoints);
     if (!result.succeeded()) {
@@ -163,16 +146,16 @@ int decodeCommand(const Tables& tables, const std::vector<std::string>& argument
     if (arguments.size() != 1)
         return usageError("decode takes one HEX argument, e.g. 3E0A");
     std::string command;
-    switch (tables.commands.FindCmd(arguments.front(), command)) {
+    switch (tables.commands.FindCmd(upperCased(arguments.front()), command)) {
     case 1:
         std::cout << command << '\n';
         return ExitOk;
     case 0:
-        std::cerr << "quorvel-cli: " << arguments.front()
+        std::cerr << "quorvel-cli: " << cli::printable(arguments.front())
                   << " is ambiguous: more than one command matches it\n";
         return ExitNoResult;
     default:
-        std::cerr << "quorvel-cli: no command matches " << arguments.front() << '\n';
+        std::cerr << "quorvel-cli: no command matches " << cli::printable(arguments.front()) << '\n';
         return ExitNoResult;
     }
 }
@@ -181,8 +164,17 @@ int encodeCommand(const Tables& tables, const std::vector<std::string>& argument
 {
     if (arguments.empty())
         return usageError("encode takes a COMMAND, e.g. \"ld a,0Ah\"");
+    const std::string text = joined(arguments);
+    // The table's own rows still hold their placeholders and would "encode" to
+    // XX digits that no calculator can take.
+    if (hasByteOperand(text) || hasWordOperand(text)) {
+        std::cerr << "quorvel-cli: " << cli::printable(text)
+                  << " needs its operand in hex digits and h, e.g. "
+                  << cli::printable(fillOperand(text, hasWordOperand(text) ? "1234h" : "0Ah")) << '\n';
+        return ExitNoResult;
+    }
     std::string opcode;
-    if (tables.commands.AsmToOP(joined(arguments), opcode) != 1) {
+    if (tables.commands.AsmToOP(text, opcode) != 1) {
         std::cerr << "Sorry! OP Code Not Found!\n";
         return ExitNoResult;
     }
@@ -193,10 +185,11 @@ int encodeCommand(const Tables& tables, const std::vector<std::string>& argument
 int searchCommand(const Tables& tables, const std::vector<std::string>& arguments)
 {
     std::ostringstream out;
-    for (const SearchMatch& match : listMatches(tables.commands.table(), joined(arguments)))
+    const std::vector<SearchMatch> matches = listMatches(tables.commands.table(), joined(arguments));
+    for (const SearchMatch& match : matches)
         out << match.command << '\t' << match.opCode << '\n';
     std::cout << out.str();
-    return ExitOk;
+    return matches.empty() ? ExitNoResult : ExitOk; // like grep
 }
 
 } // namespace
@@ -219,6 +212,12 @@ int main(int argc, char** argv)
         return ExitOk;
     }
 
+    // The file commands need no tables.
+    if (command == "unpack")
+        return cli::unpackCommand(arguments);
+    if (command == "pack")
+        return cli::packCommand(arguments);
+
     using Handler = int (*)(const Tables&, const std::vector<std::string>&);
     Handler handler = nullptr;
     if (command == "decompile")
@@ -230,7 +229,7 @@ int main(int argc, char** argv)
     else if (command == "search")
         handler = searchCommand;
     else
-        return usageError("unknown command '" + command + "'");
+        return usageError("unknown command '" + cli::printable(command) + "'");
 
     const std::optional<Tables> tables =
         loadTables(executableFolder(), command == "decompile");

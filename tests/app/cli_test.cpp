@@ -1,11 +1,13 @@
+#include "files/program_file.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
+#include <iterator>
 
 namespace quorvel {
 namespace {
@@ -18,135 +20,276 @@ constexpr const char* Commands =
     "\"ret\",\"1\",\"C9\",\"\",\"\",\"\"\r\n"
     "\"ld a,xx\",\"2\",\"3E\",\"XX\",\"\",\"\"\r\n"
     "\"ld hl,yyxx\",\"3\",\"21\",\"XX\",\"YY\",\"\"\r\n"
+    "\"ld (ix+xx),0FFH\",\"4\",\"DD\",\"36\",\"XX\",\"FF\"\r\n"
     "\"b_call(yyxx)\",\"3\",\"EF\",\"XX\",\"YY\",\"\"\r\n"
     "\"set xx\",\"2\",\"CB\",\"XX\",\"\",\"\"\r\n"
     "\"rlc b\",\"2\",\"CB\",\"00\",\"\",\"\"\r\n";
 constexpr const char* Entries = "\"_ClrLCDFull\",\"4540h\"\r\n\"_GetKey\",\"4972h\"\r\n";
 
-// A folder holding a copy of quorvel-cli and, unless told otherwise, its data files.
+std::string bytesOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string calculatorFile(const std::string& digits, const std::string& name, files::ProgramKind kind)
+{
+    const files::WriteResult file = files::writeProgram(digits, name, kind);
+    EXPECT_TRUE(file.ok()) << file.problem;
+    return bytesOf(file.bytes);
+}
+
+// A program variable of a calculator file as a string of bytes, for files the
+// writer does not make (TI-BASIC, groups).
+std::string variable(std::uint8_t type, std::string name, const std::string& tokens)
+{
+    name.resize(8, '\0');
+    const auto word = [](std::size_t value) {
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    };
+    return word(0x0D) + word(tokens.size() + 2) + static_cast<char>(type) + name +
+           std::string(2, '\0') + word(tokens.size() + 2) + word(tokens.size()) + tokens;
+}
+
+std::string container(const std::string& variables)
+{
+    std::string file = "**TI83F*\x1A\x0A";
+    file.resize(0x35, '\0');
+    file += static_cast<char>(variables.size() & 0xFF);
+    file += static_cast<char>(variables.size() >> 8);
+    file += variables;
+    std::size_t sum = 0;
+    for (unsigned char c : variables)
+        sum += c;
+    file += static_cast<char>(sum & 0xFF);
+    file += static_cast<char>((sum >> 8) & 0xFF);
+    return file;
+}
+
+// A fresh folder of its own holding a copy of quorvel-cli, its data files
+// (unless told otherwise) and the test's input files; removed however the
+// test ends.
 class CliFolder {
 public:
-    explicit CliFolder(const std::string& name, const char* commands = Commands,
-                       const char* entries = Entries)
-        : folder_(fs::temp_directory_path() / ("quorvel-cli-" + std::to_string(getpid()) + "-" + name))
+    explicit CliFolder(const char* commands = Commands, const char* entries = Entries)
     {
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        fs::copy_file(QUORVEL_CLI, folder_ / "quorvel-cli");
+        fs::copy_file(QUORVEL_CLI, path("quorvel-cli"));
         if (commands)
-            std::ofstream(folder_ / "z80new2.txt", std::ios::binary) << commands;
+            write("z80new2.txt", commands);
         if (entries)
-            std::ofstream(folder_ / "entrydb.txt", std::ios::binary) << entries;
+            write("entrydb.txt", entries);
     }
-    ~CliFolder() { fs::remove_all(folder_); }
 
-    testing_support::ProcessResult run(const std::vector<std::string>& arguments,
+    // Arguments starting with @ name files in the folder ("@prog.hex").
+    testing_support::ProcessResult run(std::vector<std::string> arguments,
                                        const std::string& input = {}) const
     {
-        return runProcess((folder_ / "quorvel-cli").string(), arguments, input);
+        for (std::string& argument : arguments)
+            if (argument.starts_with("@"))
+                argument = path(argument.substr(1)).string();
+        return runProcess(path("quorvel-cli").string(), arguments, input);
     }
     fs::path path(const std::string& name) const { return folder_ / name; }
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream file(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
 
 private:
-    fs::path folder_;
+    testing_support::TempFolder folder_{"quorvel-cli-test"};
 };
 
-TEST(Cli, DecompilesStandardInputIgnoringBlanksAndLineBreaks)
+bool isPrintableText(const std::string& text)
 {
-    const CliFolder cli("decompile");
-    const auto result = cli.run({"decompile"}, "ef 4045\r\nEF7249 3e0a\nc9\n");
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "1\t9D95:\tb_call(_ClrLCDFull)\tEF4045\n"
-                          "2\t9D98:\tb_call(_GetKey)\tEF7249\n"
-                          "3\t9D9B:\tld a,0Ah\t3E0A\n"
-                          "4\t9D9D:\tret\tC9\n");
-    EXPECT_EQ(result.err, "");
-
-    std::ofstream(cli.path("prog.hex")) << "00C9";
-    EXPECT_EQ(cli.run({"decompile", cli.path("prog.hex").string()}).out,
-              "1\t9D95:\tnop\t00\n2\t9D96:\tret\tC9\n");
-    EXPECT_EQ(cli.run({"decompile", "-"}, "00").out, "1\t9D95:\tnop\t00\n");
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); });
 }
 
-TEST(Cli, DecompileFailureNamesTheByteAndPrintsNothing)
+TEST(Cli, Commands)
 {
-    const CliFolder cli("decompile-fail");
-    auto result = cli.run({"decompile"}, "00C9FF3E01");
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("byte 3"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("FF3E01"), std::string::npos) << result.err;
+    const CliFolder cli;
+    cli.write("prog.hex", "\xEF\xBB\xBF" "00\r\nC9\r\n");
+    cli.write("odd.hex", "00C");
+    cli.write("hello.8xp", calculatorFile("EF4045C9", "HELLO", files::ProgramKind::Compiled));
+    cli.write("hex.8xp", container(variable(0x05, "HEX", "\xBB\x6C" "3E0A\x3F" "C9\x3F\xD4\x3F" "0000\x3F\xD4")));
+    cli.write("group.8xg", container(variable(0x05, "BASIC", "\xDE\x2A") +
+                                     variable(0x06, "ASM", std::string("\xBB\x6D\x00", 3))));
+    cli.write("basic.8xp", container(variable(0x05, "BASIC", "\xDE\x2A\x48\x2A")));
+    std::string checksum = calculatorFile("C9", "A", files::ProgramKind::Compiled);
+    checksum.back() ^= 1;
+    cli.write("checksum.8xp", checksum);
+    fs::resize_file((cli.write("big.hex", ""), cli.path("big.hex")), files::MaxFileSize + 1);
+    cli.write("1234.8xp", "");
 
-    result = cli.run({"decompile"}, "00 G0");
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("'G' is not a hex digit"), std::string::npos) << result.err;
-
-    result = cli.run({"decompile"}, "00C");
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "1\t9D95:\tnop\t00\n");
-    EXPECT_NE(result.err.find("ignored"), std::string::npos);
-}
-
-TEST(Cli, DecodesAndEncodesOneInstruction)
-{
-    const CliFolder cli("lookups");
     struct Case {
         std::vector<std::string> arguments;
+        std::string input;
         int exitCode;
-        std::string out;
-        std::string errPart;
+        std::string out; // a part of standard output
+        std::string err; // a part of standard error
     };
     const Case cases[] = {
-        {{"decode", "3E0A"}, 0, "ld a,0Ah\n", ""},
-        {{"decode", "EF4045"}, 0, "b_call(4540h)\n", ""},
-        {{"decode", "CB00"}, 1, "", "ambiguous"},
-        {{"decode", "FF"}, 1, "", "no command matches FF"},
-        {{"encode", "ld a,3Fh"}, 0, "3E3F\n", ""},
-        {{"encode", "ld", "hl,1234h"}, 0, "213412\n", ""},
-        {{"encode", "b_call(4540h)"}, 0, "EF4045\n", ""},
-        {{"encode", "ld a,3fh"}, 1, "", "Sorry! OP Code Not Found!"},
-        {{"search", "ld"}, 0, "ld a,xx\t3EXX\nld hl,yyxx\t21XXYY\n", ""},
-        {{"search", "LD"}, 0, "", ""},
-        {{"decode"}, 2, "", "Try 'quorvel-cli --help'"},
-        {{"decode", "00", "00"}, 2, "", "one HEX"},
-        {{"encode"}, 2, "", "COMMAND"},
-        {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
-        {{}, 2, "", "no command given"},
-        {{"--version"}, 0, "quorvel-cli 0.1.1\n", ""},
+        // decompile: hex text from standard input or a file, and .8xp files
+        {{"decompile"}, "ef 4045\r\nEF7249 3e0a\nc9\n", 0,
+         "1\t9D95:\tb_call(_ClrLCDFull)\tEF4045\n2\t9D98:\tb_call(_GetKey)\tEF7249\n"
+         "3\t9D9B:\tld a,0Ah\t3E0A\n4\t9D9D:\tret\tC9\n", ""},
+        {{"decompile", "@prog.hex"}, "", 0, "1\t9D95:\tnop\t00\n2\t9D96:\tret\tC9\n", ""},
+        {{"decompile", "-"}, "00", 0, "1\t9D95:\tnop\t00\n", ""},
+        {{"decompile"}, "00C", 0, "1\t9D95:\tnop\t00\n",
+         "quorvel-cli: the last digit, C, has no partner and is ignored\n"},
+        {{"decompile", "@odd.hex"}, "", 0, "nop", "odd.hex: the last digit, C, has no partner"},
+        {{"decompile"}, "00C9FF3E01", 1, "", "byte 3 (digits FF3E01) starts no instruction"},
+        {{"decompile"}, "00 G0", 1, "", "line 1, column 4: 'G' is not a hex digit"},
+        {{"decompile"}, "00\n\x01", 1, "", "line 2, column 1: byte 01h is not a hex digit"},
+        {{"decompile", "@hello.8xp"}, "", 0, "1\t9D95:\tb_call(_ClrLCDFull)\tEF4045\n2\t9D98:\tret\tC9\n", ""},
+        {{"decompile", "@hex.8xp"}, "", 0, "1\t9D95:\tld a,0Ah\t3E0A\n2\t9D97:\tret\tC9\n",
+         "hex.8xp: the old End, 0000, End lines at the end of HEX were left out"},
+        {{"decompile", "@group.8xg"}, "", 0, "1\t9D95:\tnop\t00\n",
+         "group.8xg: the file holds 2 variables; opened the first assembly program, ASM (variable 2)"},
+        {{"decompile", "@basic.8xp"}, "", 1, "", "basic.8xp: BASIC is a TI-BASIC program, not machine code"},
+        {{"decompile", "@checksum.8xp"}, "", 1, "", "checksum.8xp: has a checksum that does not match"},
+        {{"decompile", "@missing.hex"}, "", 2, "", "missing.hex: no such file"},
+        {{"decompile", "@"}, "", 2, "", "it is a folder"},
+        {{"decompile", "@big.hex"}, "", 1, "", "big.hex: is 8388609 bytes, larger than any calculator program"},
+        {{"decompile"}, std::string(files::MaxFileSize + 1, '0'), 1, "",
+         "standard input: is larger than any calculator program"},
+        {{"decompile", "a", "b"}, "", 2, "", "at most one FILE"},
+        // unpack
+        {{"unpack", "@hello.8xp"}, "", 0, "EF4045C9\n", ""},
+        {{"unpack", "@hex.8xp"}, "", 0, "3E0AC9\n", "were left out"},
+        {{"unpack", "-"}, "c9 00", 0, "C900\n", ""},
+        {{"unpack", "@odd.hex"}, "", 1, "", "odd.hex: has an odd number of hex digits (3)"},
+        {{"unpack", "@1234.8xp"}, "", 1, "", "1234.8xp: is empty"},
+        {{"unpack"}, "", 2, "", "unpack takes one FILE"},
+        // pack
+        {{"pack", "--name", "A", "-"}, "C9", 0, "**TI83F*\x1A\x0A", ""},
+        {{"pack", "--name", "9LIVES", "-"}, "C9", 2, "",
+         "'9LIVES' is not a program name: use 1 to 8 letters and digits, starting with a letter"},
+        {{"pack", "-o", "@1234.8xp", "-"}, "C9", 2, "", "give --name NAME"},
+        {{"pack", "-"}, "C9", 2, "", "give --name NAME"},
+        {{"pack", "--name", "A", "-"}, "C9C", 1, "", "odd number of hex digits (3)"},
+        {{"pack", "--name", "A", "-"}, std::string(2 * 8812, '0'), 0, "**TI83F*",
+         "warning: 1 byte of code run past C000h, where the calculator stops executing"},
+        {{"pack", "-o", "@no-such-folder/x.8xp", "-"}, "C9", 1, "", "cannot write"},
+        {{"pack", "--fast", "-"}, "C9", 2, "", "pack has no option '--fast'"},
+        {{"pack", "-o"}, "", 2, "", "-o needs a value"},
+        {{"pack", "a", "b"}, "", 2, "", "pack takes one FILE"},
+        {{"pack"}, "", 2, "", "pack needs a FILE"},
+        // decode, encode, search
+        {{"decode", "3E0A"}, "", 0, "ld a,0Ah\n", ""},
+        {{"decode", "3e0a"}, "", 0, "ld a,0Ah\n", ""},
+        {{"decode", "EF4045"}, "", 0, "b_call(4540h)\n", ""},
+        {{"decode", "CB00"}, "", 1, "", "ambiguous"},
+        {{"decode", "FF"}, "", 1, "", "no command matches FF"},
+        {{"decode", "\x01\xFF"}, "", 1, "", "no command matches <01h><FFh>"},
+        {{"encode", "ld a,3Fh"}, "", 0, "3E3F\n", ""},
+        {{"encode", "ld", "hl,1234h"}, "", 0, "213412\n", ""},
+        {{"encode", "b_call(4540h)"}, "", 0, "EF4045\n", ""},
+        {{"encode", "ld a,3fh"}, "", 1, "", "Sorry! OP Code Not Found!"},
+        {{"encode", "ld a,xx"}, "", 1, "", "ld a,xx needs its operand in hex digits and h, e.g. ld a,0Ah"},
+        {{"encode", "ld (ix+xx),0FFH"}, "", 1, "", "e.g. ld (ix+0Ah),0FFH"},
+        {{"encode", "ld hl,yyxx"}, "", 1, "", "e.g. ld hl,1234h"},
+        {{"encode", "b_call(yyxx)"}, "", 1, "", "e.g. b_call(1234h)"},
+        {{"search", "ld"}, "", 0, "ld a,xx\t3EXX\nld hl,yyxx\t21XXYY\nld (ix+xx),0FFH\tDD36XXFF\n", ""},
+        {{"search", "LD"}, "", 1, "", ""},
+        // usage
+        {{"decode"}, "", 2, "", "Try 'quorvel-cli --help'"},
+        {{"decode", "00", "00"}, "", 2, "", "one HEX"},
+        {{"encode"}, "", 2, "", "COMMAND"},
+        {{"frobnicate"}, "", 2, "", "unknown command 'frobnicate'"},
+        {{"\x1B[31m"}, "", 2, "", "unknown command '<1Bh>[31m'"},
+        {{}, "", 2, "", "no command given"},
+        {{"--version"}, "", 0, "quorvel-cli 0.1.1\n", ""},
+        {{"--help"}, "", 0, "unpack FILE", ""},
+        {{"--help"}, "", 0, "pack [--hex] [--name NAME] [-o OUT] FILE", ""},
+        {{"--help"}, "", 0, "Exit status: 0 done, 1", ""},
     };
     for (const Case& c : cases) {
-        const auto result = cli.run(c.arguments);
-        const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.front();
+        const auto result = cli.run(c.arguments, c.input);
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += argument + " ";
         EXPECT_EQ(result.exitCode, c.exitCode) << shown << ": " << result.err;
-        EXPECT_EQ(result.out, c.out) << shown;
-        EXPECT_NE(result.err.find(c.errPart), std::string::npos) << shown << ": " << result.err;
+        EXPECT_NE(result.out.find(c.out), std::string::npos) << shown << ": " << result.out;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << shown << ": " << result.err;
+        if (c.exitCode != 0) {
+            EXPECT_EQ(result.out, "") << shown; // a failure lists nothing
+        }
+        EXPECT_TRUE(isPrintableText(result.err)) << shown << ": " << result.err;
     }
-    const auto all = cli.run({"search"});
-    EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 7);
-    EXPECT_NE(cli.run({"--help"}).out.find("decompile [FILE]"), std::string::npos);
+    const std::string all = cli.run({"search"}).out;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 8);
+}
+
+TEST(Cli, PackThenUnpackAndDecompileGiveTheProgramBack)
+{
+    const CliFolder cli;
+    const std::string digits = "EF4045EF72493E0A21341200C9";
+    cli.write("prog.hex", "ef4045 EF7249\n3E0A 213412\n00\nc9\n");
+    const std::string listing = cli.run({"decompile", "@prog.hex"}).out;
+    ASSERT_NE(listing, "");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string file;
+        std::string name;
+        files::ProgramKind kind;
+    };
+    const Case cases[] = {
+        {{"pack", "-o", "@game2.8xp", "@prog.hex"}, "game2.8xp", "GAME2", files::ProgramKind::Compiled},
+        {{"pack", "--hex", "-o", "@hexprog.8xp", "@prog.hex"}, "hexprog.8xp", "HEXPROG",
+         files::ProgramKind::Hex},
+        {{"pack", "--name", "OTHER", "-o", "@named.8xp", "@prog.hex"}, "named.8xp", "OTHER",
+         files::ProgramKind::Compiled},
+        // from a .8xp: repacked as the other kind
+        {{"pack", "--hex", "-o", "@again.8xp", "@game2.8xp"}, "again.8xp", "AGAIN", files::ProgramKind::Hex},
+    };
+    for (const Case& c : cases) {
+        const auto packed = cli.run(c.arguments);
+        ASSERT_EQ(packed.exitCode, 0) << c.file << ": " << packed.err;
+        EXPECT_EQ(packed.out, "");
+        const files::ReadResult read = files::readProgram(cli.read(c.file));
+        ASSERT_TRUE(read.ok()) << read.problem;
+        EXPECT_EQ(read.program.digits, digits) << c.file;
+        EXPECT_EQ(read.program.name, c.name) << c.file;
+        EXPECT_EQ(read.program.kind, c.kind) << c.file;
+        EXPECT_EQ(cli.run({"unpack", "@" + c.file}).out, digits + "\n") << c.file;
+        EXPECT_EQ(cli.run({"decompile", "@" + c.file}).out, listing) << c.file;
+    }
+
+    // Standard output holds the same file; an existing file is replaced whole,
+    // and no temporary file is left beside it.
+    EXPECT_EQ(cli.run({"pack", "--name", "GAME2", "@prog.hex"}).out, cli.read("game2.8xp"));
+    cli.write("old.8xp", std::string(5000, 'x'));
+    ASSERT_EQ(cli.run({"pack", "-o", "@old.8xp", "-"}, "C9").exitCode, 0);
+    EXPECT_EQ(files::readProgram(cli.read("old.8xp")).program.digits, "C9");
+    for (const auto& entry : fs::directory_iterator(cli.path("")))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
 TEST(Cli, MissingOrBrokenDataFilesAreNamed)
 {
-    const CliFolder noEntries("no-entries", Commands, nullptr);
+    const CliFolder noEntries(Commands, nullptr);
     auto result = noEntries.run({"decompile"}, "00");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("entrydb.txt is missing"), std::string::npos) << result.err;
     EXPECT_EQ(noEntries.run({"decode", "00"}).exitCode, 0); // decoding needs only the commands
+    EXPECT_EQ(noEntries.run({"unpack", "-"}, "00").exitCode, 0); // nor do the file commands
 
-    const CliFolder noCommands("no-commands", nullptr);
+    const CliFolder noCommands(nullptr);
     result = noCommands.run({"encode", "nop"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("z80new2.txt is missing"), std::string::npos) << result.err;
 
-    const CliFolder broken("broken", "\"nop\",\"1\",\"00\"\r\n");
+    const CliFolder broken("\"nop\",\"1\",\"00\"\r\n");
     result = broken.run({"search"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("z80new2.txt, line 2: the file ends inside a record"),
               std::string::npos)
         << result.err;
 
-    const CliFolder badSize("bad-size", "\"nop\",\"one\",\"00\",\"\",\"\",\"\"\r\n");
+    const CliFolder badSize("\"nop\",\"one\",\"00\",\"\",\"\",\"\"\r\n");
     result = badSize.run({"decode", "00"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("row 1"), std::string::npos) << result.err;
