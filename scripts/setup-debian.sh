@@ -17,6 +17,8 @@ test_packages=(
   googletest libgtest-dev libbenchmark-dev
   # Independent Z80 tools the data files are checked against.
   binutils-z80 z80asm pasmo
+  # The TI file library, which the .8xp reader and writer are checked against.
+  libtifiles-dev
   # Screenshots of the real window.
   xvfb xauth
 )
