@@ -3,6 +3,7 @@
 
 #include "app/cli_files.h"
 #include "app/cli_input.h"
+#include "app/cli_source.h"
 #include "construct/command_builder.h"
 #include "core/command_set.h"
 #include "core/entry_points.h"
@@ -48,15 +49,19 @@ constexpr const char* Usage =
     "                     AsmPrgm hex program the calculator compiles with --hex; NAME is\n"
     "                     made from OUT's file name unless given (1 to 8 letters and digits,\n"
     "                     starting with a letter)\n"
+    "  source [FILE]      the program as assembler source for pasmo and z80asm: code and\n"
+    "                     data told apart by following the flow from 9D95h, with labels\n"
+    "                     and ROM-call, RAM and IY-flag names\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
-    "decompile, unpack and pack read a TI-83 Plus file (.8xp, recognised by its contents)\n"
+    "decompile, source, unpack and pack read a TI-83 Plus file (.8xp, recognised by its contents)\n"
     "or hex text.\n"
     "\n"
     "Exit status: 0 done, 1 nothing found, the program does not decode, or a bad file\n"
     "(or one that cannot be written), 2 usage error, an input file that cannot be read,\n"
-    "or a data file (z80new2.txt, entrydb.txt) missing or unreadable.\n";
+    "or a data file (z80new2.txt, entrydb.txt; for source also ramaddrs.txt, iyflags.txt)\n"
+    "missing or unreadable.\n";
 
 int usageError(const std::string& problem)
 {
@@ -217,6 +222,9 @@ int main(int argc, char** argv)
         return cli::unpackCommand(arguments);
     if (command == "pack")
         return cli::packCommand(arguments);
+    // source loads the two naming tables besides the decoder's.
+    if (command == "source")
+        return cli::sourceCommand(arguments);
 
     using Handler = int (*)(const Tables&, const std::vector<std::string>&);
     Handler handler = nullptr;

@@ -1,0 +1,244 @@
+// The assembler source: its acceptance test is that pasmo and z80asm both
+// assemble it back to exactly the program's bytes, for the golden programs,
+// for every instruction of the table, for random code and random bytes, and for
+// a 16 KiB program. The golden files pin what the source looks like.
+
+#include "analysis/flow.h"
+#include "data/committed_tables.h"
+#include "data/z80_reference.h"
+#include "program_maker.h"
+#include "source/assembler_source.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+namespace quorvel {
+namespace {
+
+using namespace testing_support;
+
+const SourceNames& committedNames()
+{
+    static const SourceNames names = loadSourceNames(executableFolder());
+    return names;
+}
+
+std::string sourceOf(const std::string& digits)
+{
+    return assemblerSource(digits, {committedCommands(), committedEntryPoints(), committedNames()});
+}
+
+std::string assemblerPath(Assembler kind)
+{
+    const char* name = kind == Assembler::Pasmo ? "pasmo" : "z80asm";
+    const std::optional<std::string> path = findProgram(name);
+    if (!path)
+        throw std::runtime_error(std::string(name) +
+                                 " is not installed: scripts/setup-debian.sh test installs pasmo and z80asm");
+    return *path;
+}
+
+// The bytes an assembler makes of a source; throws with its messages when it fails.
+std::string assembled(Assembler kind, const std::string& source)
+{
+    TemporaryFolder folder;
+    const std::filesystem::path input = folder.path() / "program.asm";
+    const std::filesystem::path output = folder.path() / "program.bin";
+    writeBinaryFile(input, source);
+    const ProcessResult run = kind == Assembler::Pasmo
+                                  ? runProcess(assemblerPath(kind), {input.string(), output.string()})
+                                  : runProcess(assemblerPath(kind), {"-o", output.string(), input.string()});
+    if (run.exitCode != 0 || !std::filesystem::exists(output))
+        throw std::runtime_error((kind == Assembler::Pasmo ? "pasmo: " : "z80asm: ") + run.out + run.err);
+    return readBinaryFile(output);
+}
+
+// Both assemblers turn the source of digits back into its bytes.
+void expectReassembles(const std::string& digits, const std::string& source, const std::string& what)
+{
+    for (const Assembler kind : {Assembler::Pasmo, Assembler::Z80asm}) {
+        const char* name = kind == Assembler::Pasmo ? "pasmo" : "z80asm";
+        std::string bytes;
+        try {
+            bytes = assembled(kind, source);
+        } catch (const std::runtime_error& error) {
+            ADD_FAILURE() << what << ": " << std::string(error.what()).substr(0, 2000);
+            continue;
+        }
+        const std::string got = hexFromBytes(bytes);
+        if (got == digits)
+            continue;
+        std::size_t at = 0;
+        while (at < std::min(got.size(), digits.size()) && got[at] == digits[at])
+            ++at;
+        ADD_FAILURE() << what << ": " << name << " assembles " << got.size() / 2 << " bytes for "
+                      << digits.size() / 2 << ", first difference at byte " << at / 2 << " (address "
+                      << std::hex << LoadAddress + at / 2 << std::dec << ")";
+    }
+}
+
+std::string randomBytes(std::size_t count, std::mt19937& random)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i)
+        bytes.push_back(static_cast<char>(random() & 0xFF));
+    return hexFromBytes(bytes);
+}
+
+std::string seedNote() { return " (seed " + std::to_string(testSeed()) + ", QUORVEL_TEST_SEED repeats it)"; }
+
+// Every golden program: tests/source/golden/NAME.z80, written for pasmo, and
+// NAME.asm, the source Quorvel writes of its bytes. QUORVEL_UPDATE_GOLDEN=1
+// rewrites the .asm files after a deliberate change of the output.
+TEST(AssemblerSource, GoldenProgramsGiveTheirSourceAndReassemble)
+{
+    const std::filesystem::path folder = std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests/source/golden";
+    std::vector<std::filesystem::path> programs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".z80")
+            programs.push_back(entry.path());
+    std::sort(programs.begin(), programs.end());
+    ASSERT_GE(programs.size(), 5u);
+    const bool update = std::getenv("QUORVEL_UPDATE_GOLDEN") != nullptr;
+    for (const std::filesystem::path& program : programs) {
+        SCOPED_TRACE(program.filename().string());
+        const std::string digits = hexFromBytes(assembled(Assembler::Pasmo, readBinaryFile(program)));
+        const std::string source = sourceOf(digits);
+        std::filesystem::path golden = program;
+        golden.replace_extension(".asm");
+        if (update)
+            writeBinaryFile(golden, source);
+        EXPECT_EQ(source, readBinaryFile(golden))
+            << "rewrite the golden file after a deliberate change with QUORVEL_UPDATE_GOLDEN=1";
+        expectReassembles(digits, source, program.filename().string());
+    }
+}
+
+// Every row of the command table once, in one program the flow walks through
+// (the rows that end a path come last), with operands that name nothing.
+TEST(AssemblerSource, EveryInstructionOfTheTableReassembles)
+{
+    const std::vector<std::string> pathEnds = {"ret", "reti", "retn", "jp (hl)", "jp (ix)", "jp (iy)", "jp yyxx", "jr xx"};
+    std::string digits;
+    for (const CommandRecord& row : committedCommands().table().rows()) {
+        if (std::find(pathEnds.begin(), pathEnds.end(), row.Mnemonic) != pathEnds.end())
+            continue;
+        // Relative jumps to the next instruction; displacement 71h names no flag byte.
+        const bool relative = row.Mnemonic.starts_with("jr") || row.Mnemonic.starts_with("djnz");
+        digits += fillOperand(row, relative ? 0x00 : 0x71, 0x12);
+    }
+    digits += "C9";
+    const ProgramLayout layout = analyseFlow(digits, committedCommands());
+    EXPECT_TRUE(std::none_of(layout.unitAt.begin(), layout.unitAt.end(), [](std::int32_t unit) { return unit < 0; }))
+        << "every row is reached as code";
+    expectReassembles(digits, sourceOf(digits), "every row");
+
+    // The same with operands that name flag bytes, bits, RAM addresses and program addresses.
+    std::string named;
+    for (const CommandRecord& row : committedCommands().table().rows())
+        if (std::find(pathEnds.begin(), pathEnds.end(), row.Mnemonic) == pathEnds.end() &&
+            !row.Mnemonic.starts_with("jr") && !row.Mnemonic.starts_with("djnz"))
+            named += fillOperand(row, 0x05, 0x84) + fillOperand(row, 0x9D, 0x9D);
+    named += "C9";
+    const std::string source = sourceOf(named);
+    EXPECT_NE(source.find("(iy+textFlags)"), std::string::npos);
+    EXPECT_NE(source.find("textInverse,(iy+textFlags)"), std::string::npos);
+    expectReassembles(named, source, "every row with names");
+}
+
+TEST(AssemblerSource, RandomProgramsReassemble)
+{
+    std::mt19937 random(testSeed());
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t size = 1 + random() % 3000;
+        // Whole instructions: mostly code, with data after every path end.
+        const std::string code = bench::randomProgram(committedCommands(), size, static_cast<unsigned>(random()));
+        expectReassembles(code, sourceOf(code), "random code of " + std::to_string(size) + " bytes" + seedNote());
+        // Any bytes: undefined opcodes, strings, overlapping entries.
+        const std::string bytes = randomBytes(size, random);
+        expectReassembles(bytes, sourceOf(bytes), "random bytes of " + std::to_string(size) + seedNote());
+    }
+}
+
+TEST(AssemblerSource, SixteenKilobyteProgramReassemblesWithTheExecutionWarning)
+{
+    std::mt19937 random(testSeed());
+    const std::string code = bench::randomProgram(committedCommands(), 16384, static_cast<unsigned>(random()));
+    const std::string source = sourceOf(code);
+    EXPECT_NE(source.find("WARNING: the program runs past C000h"), std::string::npos);
+    expectReassembles(code, source, "16 KiB of code" + seedNote());
+    EXPECT_EQ(sourceOf(code.substr(0, 2 * 8811)).find("WARNING"), std::string::npos);
+    EXPECT_NE(sourceOf(code.substr(0, 2 * 8812)).find("WARNING"), std::string::npos);
+    const std::string bytes = randomBytes(16384, random);
+    expectReassembles(bytes, sourceOf(bytes), "16 KiB of bytes" + seedNote());
+}
+
+// Small programs, each showing one rule of the flow and how the source writes it.
+TEST(AssemblerSource, WritesTheFlowsCornerCases)
+{
+    const struct {
+        const char* what;
+        std::string digits;
+        std::vector<std::string> lines; // each must be in the source
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"an empty program", "", {"; TI-83 Plus assembly program, 0 bytes\n", "\torg 9D95h\n"}, {"db", "equ"}},
+        {"a jump into the middle of an instruction keeps the first decoding",
+         // 9D95h ld a,18h ; 9D97h jr 9D96h, into the ld
+         "3E1818FD",
+         {"L9D95:\n\tld a,18h\t; the flow also enters at L9D95+1\n", "\tjr L9D95+1\n"},
+         {}},
+        {"a pointer into an instruction is written from its label",
+         "3A999D0600C9", // ld a,(9D99h) ; ld b,0 ; ret: 9D99h is the 0 of ld b,0
+         {"\tld a,(L9D98+1)\n", "L9D98:\n\tld b,00h\n"},
+         {}},
+        {"a pointer to the end of the program gets a label after the last byte",
+         "21999DC9", // ld hl,9D99h ; ret: 9D99h is the end
+         {"\tld hl,L9D99\n\tret\nL9D99:\n"},
+         {}},
+        {"jumps outside the program stay numbers; a relative one is written from $",
+         "C3004018FEC9", // jp 4000h ; (unreached) jr $
+         {"\tjp 4000h\n", "\tdb 18h,0FEh,0C9h\n"},
+         {}},
+        {"a conditional jump continues both ways; its target gets a label",
+         "2801AF3CC9", // jr z,+1 ; xor a ; inc a ; ret
+         {"\tjr z,L9D98\n\txor a\n", "L9D98:\n\tinc a\n"},
+         {}},
+        {"a two-letter string with its 0 and text bytes without one",
+         "C94869004142",
+         {"\tdb \"Hi\",0\n", "\tdb 41h,42h\n"},
+         {}},
+        {"a RAM address named and an unnamed one as a number",
+         "2A4B84224CFFC9", // ld hl,(curRow) ; ld (0FF4Ch),hl ; ret
+         {"curRow:\tequ 844Bh\n", "\tld hl,(curRow)\n", "\tld (0FF4Ch),hl\n"},
+         {}},
+        {"an IY offset without a named group stays a number, an IX one is signed",
+         "FDCB7FC6DD7E80C9", // set 0,(iy+127) ; ld a,(ix-128) ; ret
+         {"\tset 0,(iy+127)\n", "\tld a,(ix-128)\n"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = sourceOf(c.digits);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(source.find(line), std::string::npos) << "missing \"" << line << "\" in\n" << source;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(source.find(text), std::string::npos) << "unexpected \"" << text << "\" in\n" << source;
+        expectReassembles(c.digits, source, c.what);
+    }
+}
+
+TEST(AssemblerSource, TakesLowerCaseAndRefusesWhatIsNoHexDigit)
+{
+    EXPECT_EQ(sourceOf("3e05c9"), sourceOf("3E05C9"));
+    EXPECT_EQ(sourceOf("3E05C9A"), sourceOf("3E05C9")); // the decompile walk's rule for an unpaired digit
+    EXPECT_THROW(sourceOf("3E 05"), std::invalid_argument);
+    EXPECT_THROW(sourceOf("3G"), std::invalid_argument);
+}
+
+} // namespace
+} // namespace quorvel
