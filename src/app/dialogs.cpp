@@ -24,4 +24,11 @@ QString QtDialogs::ask(QWidget* parent, const QString& title, const QString& pro
     return accepted ? answer : QString();
 }
 
+bool QtDialogs::confirm(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, shownLines(text), QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 } // namespace quorvel

@@ -15,12 +15,15 @@ public:
     virtual void message(QWidget* parent, const QString& title, const QString& text) = 0;
     // A prompt for one line of text with an empty default; Cancel gives the empty text.
     virtual QString ask(QWidget* parent, const QString& title, const QString& prompt) = 0;
+    // A question with OK and Cancel; true for OK.
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 class QtDialogs : public Dialogs {
 public:
     void message(QWidget* parent, const QString& title, const QString& text) override;
     QString ask(QWidget* parent, const QString& title, const QString& prompt) override;
+    bool confirm(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 // Texts keep a carriage return between lines; Qt breaks lines at a line feed.

@@ -1,5 +1,7 @@
 #include "app/listing_model.h"
 
+#include <QBrush>
+
 namespace quorvel {
 
 void ListingModel::replaceAll(ListingRecords records)
@@ -31,9 +33,24 @@ int ListingModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+void ListingModel::setStale(bool stale)
+{
+    if (stale == stale_)
+        return;
+    stale_ = stale;
+    if (!records_.empty())
+        emit dataChanged(index(0, 0), index(count() - 1, ColumnCount - 1), {Qt::ForegroundRole});
+}
+
 QVariant ListingModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count())
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    if (role == Qt::ForegroundRole)
+        return stale_ ? QVariant(QBrush(Qt::gray)) : QVariant();
+    if (role == Qt::ToolTipRole && index.column() == LineColumn)
+        return QStringLiteral("Line %1").arg(index.row() + 1);
+    if (role != Qt::DisplayRole)
         return {};
     const auto row = static_cast<std::size_t>(index.row());
     const ListingRecord& record = records_[row];

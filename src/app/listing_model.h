@@ -23,6 +23,10 @@ public:
     void replaceAll(ListingRecords records);
     void append(ListingRecord record);
 
+    // Rows drawn in grey: the listing no longer matches the program text.
+    void setStale(bool stale);
+    bool stale() const { return stale_; }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -31,6 +35,7 @@ public:
 private:
     ListingRecords records_;
     std::vector<std::int64_t> addresses_;
+    bool stale_ = false;
 };
 
 } // namespace quorvel

@@ -221,10 +221,19 @@ void Form1::DecompileProgram()
     if (!broken) {
         if (result.succeeded()) {
             listing_->replaceAll(std::move(result.lines));
+            listing_->setStale(false);
+            programBox()->clearErrorMark();
             updateAddToCaption();
             setStatus(SuccessStatus, Qt::black);
         } else {
             errorPosition_ = result.failedByte;
+            // The listing still shows the last program that decoded; the
+            // failing digits are marked and the stale rows greyed, so the
+            // user sees at once that the text has run past it.
+            const DigitSpan digits = failingDigits(result.failedByte, text.size());
+            programBox()->markError(digits.start, std::min<qint64>(digits.length, 2),
+                                    fromBytes(failureDescription(toBytes(text), result.failedByte)));
+            listing_->setStale(true);
             setStatus(ErrorStatus, Qt::red);
         }
     }
@@ -275,16 +284,52 @@ void Form1::reportBrokenTable(const TableRowError& error)
 
 void Form1::Option1_Click(int index)
 {
+    if (index != 0 && !confirmDroppingUnlistedDigits()) {
+        Option1[0]->setChecked(true);
+        return;
+    }
     Text3->setReadOnly(index != 0);
     if (index != 0)
         RebuildProgramText();
+}
+
+bool Form1::confirmDroppingUnlistedDigits()
+{
+    // Compiler mode rebuilds the text from the listing: digits the listing
+    // does not hold would go, so the user is asked first.
+    const std::string listed = programText(listing_->records());
+    const std::string typed = toBytes(upperCaseLetters(Text3->toPlainText()));
+    if (listed.starts_with(typed)) // nothing of the user's goes
+        return true;
+    const auto differ = std::mismatch(typed.begin(), typed.end(), listed.begin(), listed.end());
+    const qint64 byte = (differ.first - typed.begin()) / 2 + 1;
+    return dialogs_->confirm(
+        this, QStringLiteral("Compiler Mode"),
+        QStringLiteral("The program text differs from the listing from byte %1 on.\r"
+                       "Compiler mode rebuilds the text from the listing, which drops the digits "
+                       "that are not in it (Ctrl+Z in Decompiler mode brings them back).\r\r"
+                       "Rebuild the text from the listing?")
+            .arg(byte));
 }
 
 void Form1::RebuildProgramText()
 {
     if (!Option1[1]->isChecked())
         return;
-    Text3->setPlainText(fromBytes(programText(listing_->records())));
+    const QString rebuilt = fromBytes(programText(listing_->records()));
+    if (rebuilt == Text3->toPlainText())
+        return;
+    // One undo step, so that the text it replaced can be had back.
+    QTextCursor cursor(Text3->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(rebuilt);
+    programBox()->clearErrorMark();
+    listing_->setStale(false);
+}
+
+ProgramTextBox* Form1::programBox() const
+{
+    return static_cast<ProgramTextBox*>(Text3);
 }
 
 // ---- Command constructor and data entry -----------------------------------
@@ -343,11 +388,13 @@ void Form1::Command4_Click()
 
 int Form1::selectedEntryRow() const
 {
-    // An item counts as chosen only while the box still shows it.
-    const int index = Combo2->currentIndex();
-    if (index < 0 || Combo2->currentText() != Combo2->itemText(index))
-        return 0;
-    return Combo2->itemData(index).toInt();
+    // The entry point is the one whose name the box shows, exactly as typed or picked.
+    const QString shown = Combo2->currentText();
+    const int current = Combo2->currentIndex();
+    const int index = current >= 0 && Combo2->itemText(current) == shown
+                          ? current
+                          : Combo2->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return index < 0 ? 0 : Combo2->itemData(index).toInt();
 }
 
 void Form1::Command5_Click()
@@ -396,6 +443,14 @@ void Form1::AddLine()
 {
     listing_->append(preparedLine(ListingCount() + 1));
     updateAddToCaption();
+    markListingEdited();
+}
+
+void Form1::markListingEdited()
+{
+    // In Decompiler mode a line edit leaves the program text as it was.
+    if (Option1[0]->isChecked())
+        listing_->setStale(true);
 }
 
 void Form1::InsertLine()
@@ -412,6 +467,7 @@ void Form1::InsertLine()
     }
     listing_->replaceAll(withLineInserted(listing_->records(), *number, preparedLine(*number)));
     updateAddToCaption();
+    markListingEdited();
 }
 
 void Form1::DeleteLine()
@@ -430,6 +486,7 @@ void Form1::DeleteLine()
     listing_->replaceAll(withLineDeleted(listing_->records(), *number));
     updateAddToCaption();
     updateEntryButtons();
+    markListingEdited();
 }
 
 void Form1::Command7_Click()

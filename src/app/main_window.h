@@ -33,6 +33,7 @@ class ClickableLabel;
 class Form2;
 class HiddenPrompts;
 class ListingModel;
+class ProgramTextBox;
 
 // The caption text "Quorvel 0.1b": major.minor and the revision's letter
 // (a, b, Final, then nothing).
@@ -168,6 +169,11 @@ private:
     // The prepared command as the listing line numbered number.
     ListingRecord preparedLine(qint32 number) const;
     void reportBrokenTable(const TableRowError& error);
+    // Asks before Compiler mode drops digits the listing does not hold; false to stay.
+    bool confirmDroppingUnlistedDigits();
+    // After a line edit: in Decompiler mode the listing no longer matches the text.
+    void markListingEdited();
+    ProgramTextBox* programBox() const;
 
     QString dataFolder_;
     std::unique_ptr<Dialogs> dialogs_;

@@ -2,6 +2,7 @@
 // the window was drawn, and later siblings are drawn over earlier ones.
 
 #include "app/clickable_label.h"
+#include "app/line_number_delegate.h"
 #include "app/listing_model.h"
 #include "app/main_window.h"
 #include "app/pictures.h"
@@ -9,6 +10,7 @@
 #include "app/twips.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -125,6 +127,7 @@ void Form1::buildLayout()
     ListView1 = place(new QTreeView(ProgramFrame), twipRect(5520, 0, 5145, 5235));
     listing_ = new ListingModel(this);
     ListView1->setModel(listing_);
+    ListView1->setItemDelegateForColumn(ListingModel::LineColumn, new LineNumberDelegate(ListView1));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
     ListView1->setItemsExpandable(false);
@@ -196,6 +199,11 @@ void Form1::buildLayout()
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMaxVisibleItems(20);
+        // What the user types is what counts: commands that begin with it are
+        // offered in a list to pick from, never filled in behind the caret.
+        combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+        combo->completer()->setFilterMode(Qt::MatchStartsWith);
     }
     Combo1->setEditText(QStringLiteral("Commands"));
     Combo2->setEditText(QStringLiteral("Entry Points (b_call)"));

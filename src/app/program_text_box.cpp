@@ -2,8 +2,10 @@
 
 #include "core/text.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QToolTip>
 
 namespace quorvel {
 
@@ -12,6 +14,41 @@ QString upperCaseLetters(QString text)
     for (QChar& c : text)
         c = QChar(upperAscii(c.unicode()));
     return text;
+}
+
+void ProgramTextBox::markError(qint64 start, qint64 length, const QString& tip)
+{
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(document());
+    mark.cursor.setPosition(static_cast<int>(start));
+    mark.cursor.setPosition(static_cast<int>(start + length), QTextCursor::KeepAnchor);
+    mark.format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    mark.format.setUnderlineColor(Qt::red);
+    setExtraSelections({mark});
+    errorTip_ = tip;
+}
+
+void ProgramTextBox::clearErrorMark()
+{
+    if (errorTip_.isEmpty())
+        return;
+    setExtraSelections({});
+    errorTip_.clear();
+}
+
+bool ProgramTextBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && !errorTip_.isEmpty() && !extraSelections().isEmpty()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QTextCursor mark = extraSelections().constFirst().cursor;
+        const int position = cursorForPosition(viewport()->mapFrom(this, help->pos())).position();
+        if (position >= mark.selectionStart() && position <= mark.selectionEnd())
+            QToolTip::showText(help->globalPos(), errorTip_, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
 }
 
 void ProgramTextBox::keyPressEvent(QKeyEvent* event)

@@ -13,9 +13,21 @@ class ProgramTextBox : public QPlainTextEdit {
 public:
     using QPlainTextEdit::QPlainTextEdit;
 
+    // Marks length digits from start (0-based) with a red wavy underline, as a
+    // spelling mark: the text, caret and undo history stay as they are, and the
+    // mark moves with the digits as the user edits round them. Hovering it shows tip.
+    void markError(qint64 start, qint64 length, const QString& tip);
+    void clearErrorMark();
+    // The marked digits' tip, or empty when nothing is marked.
+    QString errorMarkTip() const { return errorTip_; }
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    QString errorTip_;
 };
 
 // text with a to z made upper case; other characters, and the length, unchanged.

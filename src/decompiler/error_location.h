@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -15,5 +17,10 @@ inline constexpr std::int64_t FailureDigits = 8;
 
 // failedByte counts from 1; a position outside the text gives an empty span at its nearer end.
 DigitSpan failingDigits(std::int64_t failedByte, std::int64_t textLength);
+
+// What went wrong at failedByte, for a tooltip or a message: "Byte 7 (ED)
+// starts no instruction", or "Byte 7 (EF) b_call cut short" for a ROM call
+// whose address the program ends inside.
+std::string failureDescription(std::string_view programText, std::int64_t failedByte);
 
 } // namespace quorvel

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -20,9 +22,20 @@ namespace {
 using testing_support::shownRows;
 using testing_support::WindowFixture;
 
+// Types into an editable combo as a user does, then leaves the offered list
+// alone (Escape closes it, as it would for the user).
+void typeInto(QComboBox* combo, const QString& text)
+{
+    combo->lineEdit()->selectAll();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(combo->lineEdit(), text);
+    if (QAbstractItemView* offered = combo->completer()->popup(); offered->isVisible())
+        QTest::keyClick(offered, Qt::Key_Escape);
+}
+
 void addCommand(Form1& window, const QString& command)
 {
-    window.Combo1->setEditText(command);
+    typeInto(window.Combo1, command);
     QTest::mouseClick(window.Command4, Qt::LeftButton);
 }
 
@@ -37,6 +50,12 @@ void enterData(Form1& window, const QString& digits)
 void pickEntryPoint(Form1& window, const QString& name)
 {
     window.Combo2->setCurrentIndex(window.Combo2->findText(name));
+    QTest::mouseClick(window.Command5, Qt::LeftButton);
+}
+
+void typeEntryPoint(Form1& window, const QString& name)
+{
+    typeInto(window.Combo2, name);
     QTest::mouseClick(window.Command5, Qt::LeftButton);
 }
 
@@ -171,6 +190,63 @@ TEST(DataEntry, TheBoxShowsItsValueInHexAndEnterDataCompletesTheCommand)
     expectPrepared(window, {"ld hl,1234h", "213412", true, false, true, false});
 }
 
+TEST(Constructor, TypedCommandsAreTakenAsTypedNeverCompleted)
+{
+    // Longer commands come first in the lists, so that inline completion
+    // would turn what was typed into them.
+    WindowFixture fixture("\"ret nz\",\"1\",\"C0\",\"\",\"\",\"\"\r\n"
+                          "\"ret\",\"1\",\"C9\",\"\",\"\",\"\"\r\n"
+                          "\"call nz,yyxx\",\"3\",\"C4\",\"XX\",\"YY\",\"\"\r\n"
+                          "\"call yyxx\",\"3\",\"CD\",\"XX\",\"YY\",\"\"\r\n"
+                          "\"b_call(yyxx)\",\"3\",\"EF\",\"XX\",\"YY\",\"\"\r\n",
+                          "\"_GetKeyPress\",\"4CFFh\"\r\n\"_GetKey\",\"4972h\"\r\n");
+    Form1& window = *fixture.window;
+    struct Case {
+        QString typed;
+        QString command;
+        QString opcode;
+    };
+    for (const Case& c : {Case{"ret", "ret", "C9"}, Case{"call yyxx", "call yyxx", "CD"},
+                          Case{"ret n", "ret n", ""}, Case{"RET", "RET", ""}}) {
+        addCommand(window, c.typed);
+        EXPECT_EQ(window.currentCommand(), c.command) << c.typed.toStdString();
+        EXPECT_EQ(window.currentOpCode(), c.opcode) << c.typed.toStdString();
+    }
+
+    addCommand(window, "b_call(yyxx)");
+    typeEntryPoint(window, "_GetK"); // no entry point of that name: nothing chosen
+    EXPECT_EQ(window.currentCommand(), "b_call(yyxx)");
+    typeEntryPoint(window, "_getkey"); // names keep their case
+    EXPECT_EQ(window.currentCommand(), "b_call(yyxx)");
+    typeEntryPoint(window, "_GetKey");
+    EXPECT_EQ(window.currentCommand(), "b_call(_GetKey)");
+    EXPECT_EQ(window.currentOpCode(), "EF7249");
+
+    // What was typed is offered as a list of the commands that begin with it.
+    typeInto(window.Combo1, "ret");
+    EXPECT_EQ(window.Combo1->currentText(), "ret");
+    QCompleter* completer = window.Combo1->completer();
+    EXPECT_EQ(completer->completionMode(), QCompleter::PopupCompletion);
+    EXPECT_EQ(completer->caseSensitivity(), Qt::CaseSensitive);
+    completer->setCompletionPrefix("ret");
+    EXPECT_EQ(completer->completionCount(), 2);
+}
+
+TEST(DataEntry, EnterDataHoldsTheValueToTheCurrentCommandsLimit)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    addCommand(window, "ld hl,yyxx");
+    enterData(window, "4660");
+    EXPECT_EQ(window.currentCommand(), "ld hl,1234h");
+    addCommand(window, "ld a,xx");
+    QTest::mouseClick(window.Command6, Qt::LeftButton); // the box still says 4660
+    EXPECT_EQ(window.Text4->text(), "255");
+    EXPECT_EQ(window.currentCommand(), "ld a,FFh");
+    EXPECT_EQ(window.currentOpCode(), "3EFF");
+    EXPECT_TRUE(window.Command7->isEnabled());
+}
+
 TEST(DataEntry, EnterDataFillsTheLastPlaceholderEachTime)
 {
     WindowFixture fixture;
@@ -253,6 +329,33 @@ TEST(LineEditing, DecompilerModeAddsLinesButLeavesTheText)
     EXPECT_EQ(window.Text3->toPlainText(), "00C9");
 }
 
+TEST(Modes, CompilerAsksBeforeDroppingDigitsTheListingLacks)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    window.Text3->setFocus();
+    QTest::keyClicks(window.Text3, "00c9ff0"); // FF decodes to nothing; the last digit is alone
+    ASSERT_EQ(window.ListingCount(), 2);
+
+    useCompiler(window); // answered Cancel
+    ASSERT_EQ(fixture.dialogs->questions.size(), 1u);
+    EXPECT_NE(fixture.dialogs->questions[0].text.indexOf("from byte 3 on"), -1);
+    EXPECT_TRUE(window.Option1[0]->isChecked());
+    EXPECT_FALSE(window.Text3->isReadOnly());
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9FF0");
+
+    fixture.dialogs->confirmations.push_back(true);
+    useCompiler(window);
+    EXPECT_TRUE(window.Option1[1]->isChecked());
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9");
+
+    QTest::mouseClick(window.Option1[0], Qt::LeftButton);
+    window.Text3->setFocus();
+    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // the rebuild was one step
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9FF0");
+    EXPECT_EQ(fixture.dialogs->questions.size(), 2u);
+}
+
 TEST(LineEditing, BadLineNumbersSayWhatIsValidAndChangeNothing)
 {
     WindowFixture fixture;
@@ -307,7 +410,7 @@ TEST(RoundTrip, ProgramBuiltInCompilerModeDecompilesToTheSameListing)
 
     useCompiler(window);
     addCommand(window, "b_call(yyxx)");
-    pickEntryPoint(window, "_ClrLCDFull");
+    typeEntryPoint(window, "_ClrLCDFull");
     QTest::mouseClick(window.Command7, Qt::LeftButton);
     addCommand(window, "ld a,xx");
     enterData(window, "63");

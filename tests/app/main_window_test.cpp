@@ -1,5 +1,7 @@
 #include "app/clickable_label.h"
+#include "app/line_number_delegate.h"
 #include "app/listing_model.h"
+#include "app/program_text_box.h"
 #include "app/splash_window.h"
 #include "support/gui.h"
 
@@ -218,6 +220,59 @@ TEST(Decompiler, BadByteKeepsTheListingAndCanBeHighlighted)
     window.Text3->moveCursor(QTextCursor::End);
     window.Label1_Click();
     EXPECT_FALSE(window.Text3->textCursor().hasSelection());
+}
+
+TEST(Decompiler, FailedPassMarksTheByteAndGreysTheListingWithoutTouchingTheText)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    auto* box = static_cast<ProgramTextBox*>(window.Text3);
+    type(window, "00c9");
+    window.Text3->moveCursor(QTextCursor::Start);
+    window.Text3->moveCursor(QTextCursor::Right); // caret between the first two digits
+    QTest::keyClicks(window.Text3, "ed");           // ED00 ...: ED 0C starts nothing
+    EXPECT_EQ(window.Text3->toPlainText(), "0ED0C9");
+    EXPECT_EQ(window.Text3->textCursor().position(), 3);
+    EXPECT_EQ(box->errorMarkTip(), "Byte 1 (0E) starts no instruction");
+    ASSERT_EQ(box->extraSelections().size(), 1);
+    const QTextEdit::ExtraSelection mark = box->extraSelections().constFirst();
+    EXPECT_EQ(mark.cursor.selectionStart(), 0);
+    EXPECT_EQ(mark.cursor.selectionEnd(), 2);
+    EXPECT_EQ(mark.format.underlineStyle(), QTextCharFormat::SpellCheckUnderline);
+    const QModelIndex first = window.ListView1->model()->index(0, 2);
+    EXPECT_EQ(first.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
+
+    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // the mark was no edit: one undo
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9");
+    EXPECT_TRUE(box->errorMarkTip().isEmpty());
+    EXPECT_TRUE(box->extraSelections().isEmpty());
+    EXPECT_FALSE(first.data(Qt::ForegroundRole).isValid());
+
+    pasteAtEnd(window, "EF40"); // a ROM call whose address the program ends inside
+    EXPECT_EQ(box->errorMarkTip(), "Byte 3 (EF) b_call cut short");
+
+    // A line added in Decompiler mode leaves the text behind the listing.
+    window.Text3->setPlainText("00");
+    window.Combo1->setEditText("ret");
+    window.Command4_Click();
+    window.Command7_Click();
+    EXPECT_TRUE(window.listing().stale());
+}
+
+TEST(Decompiler, LineNumbersOfSixDigitsAreDrawnWhole)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    const auto* delegate =
+        qobject_cast<LineNumberDelegate*>(window.ListView1->itemDelegateForColumn(ListingModel::LineColumn));
+    ASSERT_NE(delegate, nullptr);
+    const int width = window.ListView1->columnWidth(ListingModel::LineColumn);
+    const QFontMetricsF metrics(window.ListView1->font());
+    ASSERT_GT(metrics.horizontalAdvance("500000"), width); // cut short without the delegate
+    const qreal squeeze = LineNumberDelegate::squeezeFor(metrics, "500000", width - 2);
+    EXPECT_GT(squeeze, 0.6); // narrowed, not shrunk past reading
+    EXPECT_LE(metrics.horizontalAdvance("500000") * squeeze, width - 2 + 0.01);
+    EXPECT_EQ(LineNumberDelegate::squeezeFor(metrics, "9", width - 2), 1.0);
 }
 
 TEST(Decompiler, CaretStaysWhereTheUserTyped)

@@ -47,9 +47,21 @@ public:
         return answer;
     }
 
+    bool confirm(QWidget*, const QString& title, const QString& text) override
+    {
+        questions.push_back({title, text});
+        if (confirmations.empty())
+            return false;
+        const bool answer = confirmations.front();
+        confirmations.pop_front();
+        return answer;
+    }
+
     std::vector<Shown> messages;
     std::vector<Shown> prompts;
+    std::vector<Shown> questions;
     std::deque<QString> answers;
+    std::deque<bool> confirmations; // Cancel when none is left
 };
 
 // A small command table with the shapes the windows care about, and three ROM calls.
