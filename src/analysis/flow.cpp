@@ -15,7 +15,7 @@ unsigned hexValue(char c) { return c <= '9' ? static_cast<unsigned>(c - '0') : s
 std::string addressName(std::uint32_t offset)
 {
     char text[8];
-    std::snprintf(text, sizeof text, "L%04X", static_cast<unsigned>((ProgramOrigin + offset) & 0xFFFF));
+    std::snprintf(text, sizeof text, "L%04X", static_cast<unsigned>((LoadAddress + offset) & 0xFFFF));
     return text;
 }
 
@@ -75,9 +75,9 @@ private:
     // The offset of an address inside the program, the end included.
     std::optional<std::uint32_t> offsetOf(std::uint32_t address) const
     {
-        if (address < ProgramOrigin || address - ProgramOrigin > layout_.size)
+        if (address < LoadAddress || address - LoadAddress > layout_.size)
             return std::nullopt;
-        return address - ProgramOrigin;
+        return address - LoadAddress;
     }
 
     void reference(std::uint32_t offset) { referenced_[offset] = true; }
@@ -131,8 +131,7 @@ private:
                         clash = offset + i;
                 if (clash != 0) {
                     const Unit& other = layout_.units[static_cast<std::size_t>(layout_.unitAt[clash])];
-                    layout_.dataNotes.emplace_back(offset, "the flow reaches here, but " +
-                                                               (decoded->text.empty() ? "" : decoded->text) +
+                    layout_.dataNotes.emplace_back(offset, "the flow reaches here, but " + decoded->text +
                                                                " would overlap " + addressName(other.offset));
                     break;
                 }
@@ -163,7 +162,7 @@ private:
         bool code = false;
         if (operand.kind == Operand::Kind::Relative) {
             const int displacement = operand.value >= 0x80 ? operand.value - 0x100 : operand.value;
-            target = offsetOf((ProgramOrigin + unit.offset + 2 + static_cast<std::uint32_t>(displacement)) & 0xFFFF);
+            target = offsetOf((LoadAddress + unit.offset + 2 + static_cast<std::uint32_t>(displacement)) & 0xFFFF);
             code = true;
         } else if (operand.kind == Operand::Kind::Word) {
             code = text.starts_with("jp ") || text.starts_with("call ");
@@ -188,9 +187,9 @@ private:
             if (layout_.unitAt[word] >= 0 || layout_.unitAt[word + 1] >= 0)
                 break;
             const std::uint32_t address = byteAt(word) | static_cast<std::uint32_t>(byteAt(word + 1)) << 8;
-            if (address < ProgramOrigin || address - ProgramOrigin >= layout_.size)
+            if (address < LoadAddress || address - LoadAddress >= layout_.size)
                 break;
-            const std::uint32_t target = address - ProgramOrigin;
+            const std::uint32_t target = address - LoadAddress;
             if (target >= start && target < word + 2)
                 break;
             const std::int32_t owner = layout_.unitAt[target];
@@ -207,7 +206,7 @@ private:
             return false;
         for (std::size_t i = 0; i < targets.size(); ++i) {
             Unit word{static_cast<std::uint32_t>(start + 2 * i), 2, true, {}, {}, {}};
-            word.operand = {Operand::Kind::Word, static_cast<std::uint16_t>(ProgramOrigin + targets[i]), 0, 0};
+            word.operand = {Operand::Kind::Word, static_cast<std::uint16_t>(LoadAddress + targets[i]), 0, 0};
             addUnit(std::move(word));
             reference(targets[i]);
             pending_.push_back(targets[i]);

@@ -10,7 +10,7 @@
 namespace quorvel {
 
 // Where TI-83 Plus assembly programs run: the first byte of userMem.
-inline constexpr std::uint32_t ProgramOrigin = 0x9D95;
+inline constexpr std::uint32_t LoadAddress = 0x9D95;
 
 // The operand of a decoded instruction, read from the decoder's text (an
 // upper-case hex number and "h"; "XXh" or "YYXXh").

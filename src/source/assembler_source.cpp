@@ -61,6 +61,9 @@ std::string fixedText(std::string text)
     return text;
 }
 
+// Text shorter than this is more often bytes that happen to be printable.
+constexpr std::uint32_t MinString = 2;
+
 bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\'; }
 
 class Writer {
@@ -101,7 +104,7 @@ public:
             offset = end;
         }
         labelLine(body, layout_.size);
-        return header() + equates() + "\n\torg " + hexNumber(ProgramOrigin, 4) + "\n\n" + body;
+        return header() + equates() + "\n\torg " + hexNumber(LoadAddress, 4) + "\n\n" + body;
     }
 
 private:
@@ -121,7 +124,7 @@ private:
     std::string reference(std::uint32_t offset) const
     {
         const std::uint32_t start = startOf(offset);
-        std::string text = labelName(ProgramOrigin + start);
+        std::string text = labelName(LoadAddress + start);
         if (start != offset)
             text += "+" + std::to_string(offset - start);
         return text;
@@ -130,14 +133,14 @@ private:
     void labelLine(std::string& out, std::uint32_t offset) const
     {
         if (labelAt_[offset])
-            out += labelName(ProgramOrigin + offset) + ":\n";
+            out += labelName(LoadAddress + offset) + ":\n";
     }
 
     std::optional<std::uint32_t> offsetOf(std::uint32_t address) const
     {
-        if (address < ProgramOrigin || address - ProgramOrigin > layout_.size)
+        if (address < LoadAddress || address - LoadAddress > layout_.size)
             return std::nullopt;
-        return address - ProgramOrigin;
+        return address - LoadAddress;
     }
 
     std::string opcodeBytes(const Unit& unit) const
@@ -159,7 +162,7 @@ private:
     void unitLines(std::string& out, const Unit& unit)
     {
         if (unit.tableWord) {
-            lineWithComment(out, "\tdw " + reference(unit.operand.value - ProgramOrigin), unit.notes);
+            lineWithComment(out, "\tdw " + reference(unit.operand.value - LoadAddress), unit.notes);
             return;
         }
         if (unit.length == 3 && unit.text.starts_with("b_call(")) {
@@ -202,7 +205,7 @@ private:
         case Operand::Kind::Relative: {
             const int displacement = operand.value >= 0x80 ? operand.value - 0x100 : operand.value;
             const std::uint32_t target =
-                (ProgramOrigin + unit.offset + 2 + static_cast<std::uint32_t>(displacement)) & 0xFFFF;
+                (LoadAddress + unit.offset + 2 + static_cast<std::uint32_t>(displacement)) & 0xFFFF;
             const std::optional<std::uint32_t> inside = offsetOf(target);
             written = inside ? reference(*inside) : "$+2" + signedNumber(displacement);
             break;
@@ -210,7 +213,7 @@ private:
         case Operand::Kind::Word: {
             const std::optional<std::uint32_t> inside = offsetOf(operand.value);
             const RamAddress* ram = tables_.names.ramName(operand.value);
-            if (inside && !text.starts_with("out") && !text.starts_with("in"))
+            if (inside)
                 written = reference(*inside);
             else if (ram) {
                 written = ram->name;
@@ -263,7 +266,7 @@ private:
             std::uint32_t lineStart = offset;
             while (offset < stop) {
                 const std::uint32_t printable = printableEnd_[offset];
-                if (printable >= offset + 3 && printable < stop && byteAt(printable) == 0) {
+                if (printable >= offset + MinString && printable < stop && byteAt(printable) == 0) {
                     // Long strings go on several lines, the last with the 0.
                     constexpr std::uint32_t Chunk = 64;
                     while (printable - offset > Chunk) {
@@ -292,7 +295,7 @@ private:
     bool stringStarts(std::uint32_t offset, std::uint32_t stop) const
     {
         const std::uint32_t printable = printableEnd_[offset];
-        return printable >= offset + 3 && printable < stop && byteAt(printable) == 0;
+        return printable >= offset + MinString && printable < stop && byteAt(printable) == 0;
     }
 
     std::string digitsText(std::uint32_t begin, std::uint32_t end) const
@@ -308,15 +311,14 @@ private:
         const std::uint32_t size = layout_.size;
         std::string text = "; TI-83 Plus assembly program, " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
         if (size > 0)
-            text += ", " + hexNumber(ProgramOrigin, 4) + " to " + hexNumber((ProgramOrigin + size - 1) & 0xFFFF, 4);
+            text += ", " + hexNumber(LoadAddress, 4) + " to " + hexNumber((LoadAddress + size - 1) & 0xFFFF, 4);
         text += "\n; Written by Quorvel; pasmo and z80asm assemble it to the program's bytes.\n";
-        bool codePastLimit = false;
-        for (const Unit& unit : layout_.units)
-            codePastLimit = codePastLimit || (!unit.tableWord && ProgramOrigin + unit.offset + unit.length > NoExecutionFrom);
-        if (codePastLimit)
-            text += "; WARNING: code runs past C000h, where the calculator does not execute it "
-                    "(more than 8,811 bytes from 9D95h).\n";
-        if (ProgramOrigin + size > 0x10000)
+        // The calculator refuses to execute at C000h and above, so a longer
+        // program must keep its code below that.
+        if (LoadAddress + size > NoExecutionFrom)
+            text += "; WARNING: the program runs past C000h (more than 8,811 bytes from 9D95h); "
+                    "the calculator does not execute code there.\n";
+        if (LoadAddress + size > 0x10000)
             text += "; WARNING: the program runs past FFFFh, the end of the address space.\n";
         return text;
     }
@@ -324,10 +326,13 @@ private:
     std::string equates() const
     {
         std::string text;
-        const auto section = [&text](const auto& names, auto value) {
+        // ROM calls, RAM addresses, and the flag bytes followed by their bits,
+        // each block after a blank line.
+        const auto section = [&text](const auto& names, auto value, bool newBlock = true) {
             if (names.empty())
                 return;
-            text += "\n";
+            if (newBlock)
+                text += "\n";
             for (const auto& [name, number] : names)
                 text += name + ":\tequ " + value(number) + "\n";
         };
@@ -336,7 +341,7 @@ private:
         section(romCalls_, address);
         section(ramNames_, address);
         section(groups_, decimal);
-        section(flags_, decimal);
+        section(flags_, decimal, groups_.empty());
         return text;
     }
 

@@ -8,7 +8,6 @@ _PutS:	equ 450Ah
 curRow:	equ 844Bh
 
 textFlags:	equ 5
-
 textInverse:	equ 3
 
 	org 9D95h
