@@ -11,4 +11,5 @@ set(QUORVEL_FUZZ_TARGETS
   decompile
   list_matches
   command_builder
-  line_editing)
+  line_editing
+  program_file)
