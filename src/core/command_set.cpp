@@ -38,6 +38,14 @@ void addPiece(std::uint64_t& key, std::string_view piece)
         key |= static_cast<unsigned char>(piece[1]);
 }
 
+// The slot of a text's first piece in the length filter.
+std::size_t firstPieceSlot(std::string_view text)
+{
+    const auto first = text.empty() ? 0u : static_cast<unsigned char>(text[0]);
+    const auto second = text.size() < 2 ? 0u : static_cast<unsigned char>(text[1]);
+    return (first * 64 + second) & 4095;
+}
+
 std::uint64_t keyOf(std::string_view text, std::size_t length, unsigned wildcards)
 {
     std::uint64_t key = 0;
@@ -133,6 +141,9 @@ void CommandSet::indexForDecoding(int row, double size)
         addPiece(key, value);
     }
 
+    if (length < shortPatterns_.size()) {
+        lengthsByFirstPiece_[firstPieceSlot(record.Byte1)] |= static_cast<std::uint16_t>(1u << length);
+    }
     std::vector<Pattern>& patterns =
         length < shortPatterns_.size() ? shortPatterns_[length] : longPatterns_[length];
     Pattern* pattern = nullptr;
@@ -156,17 +167,34 @@ const std::vector<CommandSet::Pattern>* CommandSet::patternsFor(std::size_t leng
 
 std::int32_t CommandSet::FindCmd(std::string_view opcodeText, std::string& commandText) const
 {
+    const std::int32_t row = FindRow(opcodeText);
+    if (row <= 0)
+        return row;
+    // Built apart, since opcodeText may view commandText.
+    std::string text;
+    RenderRow(row, opcodeText, text);
+    commandText = std::move(text);
+    return 1;
+}
+
+std::int32_t CommandSet::FindRow(std::string_view opcodeText) const
+{
     if (firstBadSizeRow_ != 0)
         throw TableRowError(firstBadSizeRow_, "Size \"" + table_.row(firstBadSizeRow_).Size +
                                                   "\" is not a number");
-    const std::vector<Pattern>* patterns = patternsFor(opcodeText.size());
+    const std::size_t length = opcodeText.size();
+    if (length < shortPatterns_.size()) {
+        if (!(lengthsByFirstPiece_[firstPieceSlot(opcodeText)] & (1u << length)))
+            return -1;
+    }
+    const std::vector<Pattern>* patterns = patternsFor(length);
     if (!patterns)
         return -1;
 
     int count = 0;
     int row = 0;
     for (const Pattern& pattern : *patterns) {
-        const auto found = pattern.rows.find(keyOf(opcodeText, opcodeText.size(), pattern.wildcards));
+        const auto found = pattern.rows.find(keyOf(opcodeText, length, pattern.wildcards));
         if (found == pattern.rows.end())
             continue;
         count += found->second.count;
@@ -174,27 +202,23 @@ std::int32_t CommandSet::FindCmd(std::string_view opcodeText, std::string& comma
         if (count > 1)
             return 0;
     }
-    if (count == 0)
-        return -1;
-    commandText = render(row, opcodeText);
-    return 1;
+    return count == 0 ? -1 : row;
 }
 
-std::string CommandSet::render(int row, std::string_view opcodeText) const
+void CommandSet::RenderRow(int row, std::string_view opcodeText, std::string& commandText) const
 {
     const Operands& operands = operands_[static_cast<std::size_t>(row - 1)];
-    std::string text = table_.row(row).Mnemonic;
+    commandText.assign(table_.row(row).Mnemonic);
     // An operand is written as its digits with an "h"; a 16-bit one high byte first.
     if (operands.low != 0) {
         char low[3] = {};
         const std::string_view digits = mid(opcodeText, operands.low, 2);
         digits.copy(low, digits.size());
         low[digits.size()] = 'h';
-        replaceScanning(text, "xx", std::string_view(low, digits.size() + 1));
+        replaceScanning(commandText, "xx", std::string_view(low, digits.size() + 1));
     }
     if (operands.high != 0)
-        replaceScanning(text, "yy", mid(opcodeText, operands.high, 2));
-    return text;
+        replaceScanning(commandText, "yy", mid(opcodeText, operands.high, 2));
 }
 
 std::int16_t CommandSet::AsmToOP(std::string_view commandText, std::string& opcodeText) const

@@ -39,6 +39,14 @@ public:
     // characters. Throws TableRowError while any row's Size is not a number.
     std::int32_t FindCmd(std::string_view opcodeText, std::string& commandText) const;
 
+    // FindCmd in two steps, for walks that decode far more texts than they
+    // print: the 1-based row that alone matches opcodeText (0 when several do,
+    // -1 when none does; throws like FindCmd), and that row's command text for
+    // opcodeText written into commandText, reusing its storage (opcodeText
+    // must not view commandText).
+    std::int32_t FindRow(std::string_view opcodeText) const;
+    void RenderRow(int row, std::string_view opcodeText, std::string& commandText) const;
+
     // Encodes one command with its operand written as two or four upper-case hex
     // digits and "h" ("ld a,3Fh", "b_call(4540h)"): 1 and the opcode digits of
     // the last row whose Mnemonic matches, else 0 and the empty text. Throws
@@ -69,7 +77,6 @@ private:
 
     void indexForDecoding(int row, double size);
     const std::vector<Pattern>* patternsFor(std::size_t length) const;
-    std::string render(int row, std::string_view opcodeText) const;
 
     CommandTable table_;
     std::vector<std::optional<double>> sizes_;
@@ -77,6 +84,11 @@ private:
     int firstBadSizeRow_ = 0;
     // Texts of up to eight digits (every Z80 instruction) are indexed directly by length.
     std::vector<std::vector<Pattern>> shortPatterns_ = std::vector<std::vector<Pattern>>(9);
+    // Bit L of a slot is set when some row of L digits, up to eight, starts with
+    // a first piece (the text's first two characters) of that slot. Most texts
+    // a walk tries have no row of their length with their first byte, and this
+    // answers them without hashing. Every pair of hex digits has a slot of its own.
+    std::vector<std::uint16_t> lengthsByFirstPiece_ = std::vector<std::uint16_t>(4096);
     std::unordered_map<std::size_t, std::vector<Pattern>> longPatterns_;
     std::unordered_map<std::string, Encoding> byMnemonic_;
 };

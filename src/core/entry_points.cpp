@@ -13,10 +13,11 @@ EntryPointSet::EntryPointSet(EntryTable table) : table_(std::move(table))
 std::int32_t EntryPointSet::LookupEntryPoint(const std::string& decodedText,
                                              std::string& namedText) const
 {
-    const auto found = firstRowByAddress_.find(std::string(mid(decodedText, 8, 5)));
+    const auto found = firstRowByAddress_.find(mid(decodedText, 8, 5));
     if (found == firstRowByAddress_.end())
         return 0;
-    namedText = "b_call(" + table_.row(found->second).Name + ")";
+    // decodedText may be namedText: it is not read again past this point.
+    namedText.assign("b_call(").append(table_.row(found->second).Name).append(")");
     return 1;
 }
 

@@ -3,7 +3,9 @@
 #include "data/tables.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace quorvel {
@@ -24,8 +26,14 @@ public:
     std::int32_t LookupEntryPoint(const std::string& decodedText, std::string& namedText) const;
 
 private:
+    // Lets the address be looked up as a view into the decoded text, without a copy.
+    struct AddressHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
     EntryTable table_;
-    std::unordered_map<std::string, int> firstRowByAddress_;
+    std::unordered_map<std::string, int, AddressHash, std::equal_to<>> firstRowByAddress_;
 };
 
 } // namespace quorvel

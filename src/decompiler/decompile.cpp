@@ -1,38 +1,56 @@
 #include "decompiler/decompile.h"
 
+#include <algorithm>
+
 namespace quorvel {
+
+DecompileWalk::DecompileWalk(std::string_view programText, const CommandSet& commands,
+                             const EntryPointSet& entryPoints, std::size_t startDigit,
+                             std::int32_t firstLineNumber)
+    : text_(programText), commands_(&commands), entryPoints_(&entryPoints), offset_(startDigit),
+      nextLineNumber_(firstLineNumber)
+{
+}
+
+bool DecompileWalk::step(bool render)
+{
+    const std::size_t digits = text_.size();
+    if (failedByte_ != 0 || offset_ + 2 > digits)
+        return false;
+    const std::size_t bytesLeft = (digits - offset_) / 2;
+    for (std::size_t length = std::min<std::size_t>(4, bytesLeft); length >= 1; --length) {
+        const std::string_view window = text_.substr(offset_, 2 * length);
+        const std::int32_t row = commands_->FindRow(window);
+        if (row <= 0)
+            continue;
+        command_.clear();
+        if (render) {
+            commands_->RenderRow(row, window, command_);
+            if (length == 3 && command_.starts_with("b_call"))
+                entryPoints_->LookupEntryPoint(command_, command_);
+        }
+        line_ = {nextLineNumber_++, offset_, command_, window};
+        offset_ += 2 * length;
+        return true;
+    }
+    failedByte_ = static_cast<std::int64_t>(offset_ / 2 + 1);
+    return false;
+}
 
 DecompileResult decompile(std::string_view programText, const CommandSet& commands,
                           const EntryPointSet& entryPoints)
 {
     DecompileResult result;
-    const std::size_t digits = programText.size();
-    std::size_t offset = 0; // first digit of the current byte
-    std::string command;
     // At most one line a byte; pages of the reserve that stay unused cost nothing.
-    result.lines.reserve(digits / 2);
-    while (offset + 2 <= digits) {
-        const std::size_t bytesLeft = (digits - offset) / 2;
-        bool accepted = false;
-        for (std::size_t length = 4; length >= 1; --length) {
-            if (bytesLeft < length)
-                continue;
-            const std::string_view window = programText.substr(offset, 2 * length);
-            if (commands.FindCmd(window, command) <= 0)
-                continue;
-            if (length == 3 && command.starts_with("b_call"))
-                entryPoints.LookupEntryPoint(command, command);
-            result.lines.push_back({static_cast<std::int32_t>(result.lines.size() + 1),
-                                    std::move(command), std::string(window)});
-            offset += 2 * length;
-            accepted = true;
-            break;
-        }
-        if (!accepted) {
-            result.failedByte = static_cast<std::int64_t>(offset / 2 + 1);
-            result.lines.clear();
-            return result;
-        }
+    result.lines.reserve(programText.size() / 2);
+    DecompileWalk walk(programText, commands, entryPoints);
+    while (walk.next()) {
+        const DecodedLine& line = walk.line();
+        result.lines.push_back({line.lineNumber, std::string(line.command), std::string(line.opCode)});
+    }
+    if (walk.failedByte() != 0) {
+        result.failedByte = walk.failedByte();
+        result.lines.clear();
     }
     return result;
 }

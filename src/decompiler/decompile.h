@@ -5,6 +5,7 @@
 #include "decompiler/listing.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quorvel {
@@ -26,5 +27,50 @@ struct DecompileResult {
 // Throws TableRowError when the command table has a row the decoder cannot use.
 DecompileResult decompile(std::string_view programText, const CommandSet& commands,
                           const EntryPointSet& entryPoints);
+
+// One line as a DecompileWalk hands it over. command and opCode view the walk's
+// storage and the program text: they hold until the walk moves on.
+struct DecodedLine {
+    std::int32_t lineNumber = 0;
+    std::size_t offset = 0; // the line's first digit in the program text
+    std::string_view command;
+    std::string_view opCode;
+};
+
+// The walk of decompile() one line at a time, keeping none, so that a listing
+// of any length streams out as it is decoded. It may start at any line
+// boundary that a walk over the same text reached (the walk only looks ahead
+// from where it stands), with that line's number. The text must outlive it.
+class DecompileWalk {
+public:
+    DecompileWalk(std::string_view programText, const CommandSet& commands,
+                  const EntryPointSet& entryPoints, std::size_t startDigit = 0,
+                  std::int32_t firstLineNumber = 1);
+
+    // Decodes the next line into line(); false at the end of the text, or at a
+    // byte nothing explains, which failedByte() then names. Throws like decompile().
+    bool next() { return step(true); }
+    // next() without writing the command text (line().command stays empty):
+    // for a pass that only finds out whether, and where, the program decodes.
+    bool skip() { return step(false); }
+
+    const DecodedLine& line() const { return line_; }
+    // The first digit of the line that next() decodes.
+    std::size_t offset() const { return offset_; }
+    // 1-based byte at which the walk stopped; 0 while it has not failed.
+    std::int64_t failedByte() const { return failedByte_; }
+
+private:
+    bool step(bool render);
+
+    std::string_view text_;
+    const CommandSet* commands_;
+    const EntryPointSet* entryPoints_;
+    std::size_t offset_;
+    std::int32_t nextLineNumber_;
+    std::int64_t failedByte_ = 0;
+    std::string command_;
+    DecodedLine line_;
+};
 
 } // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include "core/comdec.h"
 
+#include <charconv>
+
 namespace quorvel {
 
 std::int64_t nextAddress(std::int64_t address, std::size_t opCodeDigits)
@@ -25,9 +27,49 @@ std::vector<std::int64_t> lineAddresses(const ListingRecords& records)
     return addresses;
 }
 
+namespace {
+
+// The address in upper-case hex without leading zeros, as ConvertBase writes it, and a colon.
+void appendAddress(std::string& out, std::int64_t address)
+{
+    if (address < 0) {
+        out += Comdec::ConvertBase(std::to_string(address), 10, 16) + ":";
+        return;
+    }
+    char digits[17];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    auto value = static_cast<std::uint64_t>(address);
+    do {
+        *--first = Comdec::DigitAlphabet[value & 15];
+        value >>= 4;
+    } while (value != 0);
+    out.append(first, end);
+    out += ':';
+}
+
+} // namespace
+
 std::string addressText(std::int64_t address)
 {
-    return Comdec::ConvertBase(std::to_string(address), 10, 16) + ":";
+    std::string text;
+    appendAddress(text, address);
+    return text;
+}
+
+void appendListingLine(std::string& out, std::int32_t lineNumber, std::int64_t address,
+                       std::string_view command, std::string_view opCode)
+{
+    char number[12];
+    const auto written = std::to_chars(number, number + sizeof number, lineNumber);
+    out.append(number, written.ptr);
+    out += '\t';
+    appendAddress(out, address);
+    out += '\t';
+    out.append(command);
+    out += '\t';
+    out.append(opCode);
+    out += '\n';
 }
 
 } // namespace quorvel

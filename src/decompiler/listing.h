@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel {
@@ -30,5 +31,10 @@ std::vector<std::int64_t> lineAddresses(const ListingRecords& records);
 
 // The address as the listing shows it: upper-case hex and a colon ("9D95:").
 std::string addressText(std::int64_t address);
+
+// Appends one line of the listing as quorvel-cli prints it: line number,
+// address text, command and opcode, separated by tabs and ended by a line feed.
+void appendListingLine(std::string& out, std::int32_t lineNumber, std::int64_t address,
+                       std::string_view command, std::string_view opCode);
 
 } // namespace quorvel
