@@ -23,7 +23,8 @@ constexpr const char* Commands =
     "\"ld (ix+xx),0FFH\",\"4\",\"DD\",\"36\",\"XX\",\"FF\"\r\n"
     "\"b_call(yyxx)\",\"3\",\"EF\",\"XX\",\"YY\",\"\"\r\n"
     "\"set xx\",\"2\",\"CB\",\"XX\",\"\",\"\"\r\n"
-    "\"rlc b\",\"2\",\"CB\",\"00\",\"\",\"\"\r\n";
+    "\"rlc b\",\"2\",\"CB\",\"00\",\"\",\"\"\r\n"
+    "\"EXX\",\"1\",\"D9\",\"\",\"\",\"\"\r\n";
 constexpr const char* Entries = "\"_ClrLCDFull\",\"4540h\"\r\n\"_GetKey\",\"4972h\"\r\n";
 
 std::string bytesOf(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -191,6 +192,7 @@ TEST(Cli, Commands)
         {{"encode", "ld (ix+xx),0FFH"}, "", 1, "", "e.g. ld (ix+0Ah),0FFH"},
         {{"encode", "ld hl,yyxx"}, "", 1, "", "e.g. ld hl,1234h"},
         {{"encode", "b_call(yyxx)"}, "", 1, "", "e.g. b_call(1234h)"},
+        {{"encode", "EXX"}, "", 0, "D9\n", ""}, // the table's own spelling: no placeholder
         {{"search", "ld"}, "", 0, "ld a,xx\t3EXX\nld hl,yyxx\t21XXYY\nld (ix+xx),0FFH\tDD36XXFF\n", ""},
         {{"search", "LD"}, "", 1, "", ""},
         // usage
@@ -219,7 +221,7 @@ TEST(Cli, Commands)
         EXPECT_TRUE(isPrintableText(result.err)) << shown << ": " << result.err;
     }
     const std::string all = cli.run({"search"}).out;
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 8);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 9);
 }
 
 TEST(Cli, PackThenUnpackAndDecompileGiveTheProgramBack)
