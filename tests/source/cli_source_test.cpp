@@ -42,6 +42,12 @@ TEST(CliSource, PrintsTheSourceOfAFileOrStandardInput)
         EXPECT_NE(run.out.find("_ClrLCDFull:\tequ 4540h\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("\trst 28h\t; bcall(_ClrLCDFull)\n\tdw _ClrLCDFull\n\tret\n"), std::string::npos);
     }
+    // A calculator file, as pack writes it, gives the same source as its hex.
+    ASSERT_EQ(cli.run({"pack", "-o", cli.path("HELLO.8xp").string(), cli.path("prog.hex").string()}).exitCode, 0);
+    const ProcessResult fromFile = cli.run({"source", cli.path("HELLO.8xp").string()});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, cli.run({"source"}, "EF4045C9").out);
+
     // A byte that starts no instruction is data, not an error.
     const ProcessResult undefined = cli.run({"source"}, "EDFF");
     EXPECT_EQ(undefined.exitCode, 0) << undefined.err;
