@@ -110,8 +110,10 @@ private:
                 if (owner >= 0) {
                     Unit& unit = layout_.units[static_cast<std::size_t>(owner)];
                     if (unit.offset != offset || unit.tableWord) {
-                        const std::string note = "the flow also enters at " + addressName(unit.offset) + "+" +
-                                                 std::to_string(offset - unit.offset);
+                        const std::string note = unit.tableWord && unit.offset == offset
+                                                     ? "the flow also reaches this word of the table"
+                                                     : "the flow also enters at " + addressName(unit.offset) + "+" +
+                                                           std::to_string(offset - unit.offset);
                         if (std::find(unit.notes.begin(), unit.notes.end(), note) == unit.notes.end())
                             unit.notes.push_back(note);
                     }
