@@ -13,6 +13,7 @@
 #include "search/matches.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -118,6 +119,35 @@ std::optional<Tables> loadTables(const std::filesystem::path& folder, bool withE
     return tables;
 }
 
+// Streams the listing of a program that decodes to standard output through
+// one buffer; false, after a message, when the output cannot be written.
+bool writeListing(std::string_view program, const Tables& tables)
+{
+    constexpr std::size_t BufferSize = 1 << 16;
+    std::string buffer;
+    buffer.reserve(BufferSize + 256);
+    bool written = true;
+    const auto flush = [&] {
+        written = written && std::fwrite(buffer.data(), 1, buffer.size(), stdout) == buffer.size();
+        buffer.clear();
+    };
+    DecompileWalk walk(program, tables.commands, tables.entryPoints);
+    std::int64_t address = ProgramOrigin;
+    while (walk.next()) {
+        const DecodedLine& line = walk.line();
+        appendListingLine(buffer, line.lineNumber, address, line.command, line.opCode);
+        address = nextAddress(address, line.opCode.size());
+        if (buffer.size() >= BufferSize)
+            flush();
+    }
+    flush();
+    if (!written || std::fflush(stdout) != 0) {
+        std::cerr << "quorvel-cli: cannot write the listing\n";
+        return false;
+    }
+    return true;
+}
+
 int decompileCommand(const Tables& tables, const std::vector<std::string>& arguments)
 {
     if (arguments.size() > 1)
@@ -127,23 +157,19 @@ int decompileCommand(const Tables& tables, const std::vector<std::string>& argum
         return input.exitStatus;
     const std::string& program = input.program.digits;
 
-    const DecompileResult result = decompile(program, tables.commands, tables.entryPoints);
-    if (!result.succeeded()) {
-        const auto offset = static_cast<std::size_t>(2 * (result.failedByte - 1));
-        std::cerr << "quorvel-cli: byte " << result.failedByte << " (digits "
+    // A program that does not decode lists nothing, so a first pass only finds
+    // out whether it does; the second streams the listing out as it is decoded.
+    DecompileWalk check(program, tables.commands, tables.entryPoints);
+    while (check.skip()) {
+    }
+    if (check.failedByte() != 0) {
+        const auto offset = static_cast<std::size_t>(2 * (check.failedByte() - 1));
+        std::cerr << "quorvel-cli: byte " << check.failedByte() << " (digits "
                   << program.substr(offset, 8) << (program.size() > offset + 8 ? "..." : "")
                   << ") starts no instruction\n";
         return ExitNoResult;
     }
-    std::ostringstream out;
-    const std::vector<std::int64_t> addresses = lineAddresses(result.lines);
-    for (std::size_t i = 0; i < result.lines.size(); ++i) {
-        const ListingRecord& record = result.lines[i];
-        out << record.LineNumber << '\t' << addressText(addresses[i]) << '\t'
-            << record.AsmCommand << '\t' << record.OpCode << '\n';
-    }
-    std::cout << out.str();
-    return ExitOk;
+    return writeListing(program, tables) ? ExitOk : ExitNoResult;
 }
 
 int decodeCommand(const Tables& tables, const std::vector<std::string>& arguments)
