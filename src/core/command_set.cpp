@@ -112,6 +112,32 @@ CommandSet::CommandSet(CommandTable table) : table_(std::move(table))
         if ((!size || *size < 0) && encoding.firstBadSizeRow == 0)
             encoding.firstBadSizeRow = row;
     }
+    for (std::vector<Pattern>& patterns : shortPatterns_)
+        for (Pattern& pattern : patterns)
+            pattern.freeze();
+    for (auto& [length, patterns] : longPatterns_)
+        for (Pattern& pattern : patterns)
+            pattern.freeze();
+}
+
+void CommandSet::Pattern::freeze()
+{
+    // At most half full, so that every probe ends soon at an empty slot.
+    std::size_t size = 2;
+    shift = 63;
+    while (size < 2 * rows.size()) {
+        size *= 2;
+        --shift;
+    }
+    slotTable.assign(size, Slot{});
+    const std::size_t mask = size - 1;
+    for (const auto& [key, hit] : rows) {
+        std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> shift;
+        while (slotTable[i].hit.count != 0)
+            i = (i + 1) & mask;
+        slotTable[i] = {key, hit};
+    }
+    rows = {};
 }
 
 void CommandSet::indexForDecoding(int row, double size)
@@ -141,17 +167,18 @@ void CommandSet::indexForDecoding(int row, double size)
         addPiece(key, value);
     }
 
-    if (length < shortPatterns_.size()) {
+    if (length < shortPatterns_.size())
         lengthsByFirstPiece_[firstPieceSlot(record.Byte1)] |= static_cast<std::uint16_t>(1u << length);
-    }
     std::vector<Pattern>& patterns =
         length < shortPatterns_.size() ? shortPatterns_[length] : longPatterns_[length];
     Pattern* pattern = nullptr;
     for (Pattern& candidate : patterns)
         if (candidate.wildcards == wildcards)
             pattern = &candidate;
-    if (!pattern)
-        pattern = &patterns.emplace_back(Pattern{wildcards, {}});
+    if (!pattern) {
+        pattern = &patterns.emplace_back();
+        pattern->wildcards = wildcards;
+    }
     Hit& hit = pattern->rows[key];
     if (hit.count++ == 0)
         hit.row = row;
@@ -194,11 +221,11 @@ std::int32_t CommandSet::FindRow(std::string_view opcodeText) const
     int count = 0;
     int row = 0;
     for (const Pattern& pattern : *patterns) {
-        const auto found = pattern.rows.find(keyOf(opcodeText, length, pattern.wildcards));
-        if (found == pattern.rows.end())
+        const Hit* found = pattern.find(keyOf(opcodeText, length, pattern.wildcards));
+        if (!found)
             continue;
-        count += found->second.count;
-        row = found->second.row;
+        count += found->count;
+        row = found->row;
         if (count > 1)
             return 0;
     }

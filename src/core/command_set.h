@@ -60,9 +60,30 @@ private:
     };
     // Rows that a text of one length can match, grouped by which checked byte
     // fields are placeholders; each group is keyed by the literal bytes it needs.
+    // Built in a map, then frozen into an open-addressed table: the walk looks
+    // up several keys a byte, and probing one small array beats hashing into buckets.
     struct Pattern {
+        struct Slot {
+            std::uint64_t key = 0;
+            Hit hit; // count 0: an empty slot
+        };
         unsigned wildcards = 0;
-        std::unordered_map<std::uint64_t, Hit> rows;
+        std::unordered_map<std::uint64_t, Hit> rows; // while the index is built
+        std::vector<Slot> slotTable; // not "slots": Qt reserves that word as a macro
+        unsigned shift = 63;
+
+        void freeze();
+        const Hit* find(std::uint64_t key) const
+        {
+            const std::size_t mask = slotTable.size() - 1;
+            for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> shift;; i = (i + 1) & mask) {
+                const Slot& slot = slotTable[i];
+                if (slot.hit.count == 0)
+                    return nullptr;
+                if (slot.key == key)
+                    return &slot.hit;
+            }
+        }
     };
     // 1-based positions in the opcode text of the operand's low and high digit
     // pairs; 0 where the row has no such byte.

@@ -83,33 +83,15 @@ std::string ItemReader::next()
 std::vector<std::vector<std::string>> readRecords(std::string_view bytes, int fieldCount,
                                                   const std::string& fileName)
 {
-    ItemReader reader(bytes);
     std::vector<std::vector<std::string>> records;
-    while (!reader.atEnd()) {
-        if (records.size() >= static_cast<std::size_t>(MaxRecords))
-            throw DataFileError(fileName, reader.line(),
-                                "more than " + std::to_string(MaxRecords) + " records");
-        std::vector<std::string>& record = records.emplace_back();
-        record.reserve(static_cast<std::size_t>(fieldCount));
-        const int recordLine = reader.line();
-        for (int field = 0; field < fieldCount; ++field) {
-            try {
-                record.push_back(reader.next());
-            } catch (const std::runtime_error& error) {
-                throw DataFileError(fileName, reader.line(),
-                                    std::string(error.what()) + " (record " +
-                                        std::to_string(records.size()) + ", begun on line " +
-                                        std::to_string(recordLine) + ", has " +
-                                        std::to_string(field) + " of " +
-                                        std::to_string(fieldCount) + " items)");
-            }
-        }
-    }
+    readRecordsInto(
+        bytes, fieldCount, fileName,
+        [&] { records.emplace_back().reserve(static_cast<std::size_t>(fieldCount)); },
+        [&](int, std::string&& item) { records.back().push_back(std::move(item)); });
     return records;
 }
 
-std::vector<std::vector<std::string>> readRecordFile(const std::filesystem::path& path,
-                                                     int fieldCount)
+std::string readDataFile(const std::filesystem::path& path)
 {
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
@@ -117,10 +99,20 @@ std::vector<std::vector<std::string>> readRecordFile(const std::filesystem::path
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw DataFileError(path.string(), 0, "cannot be opened for reading");
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // In blocks rather than a character at a time; the tables are read at every start.
+    std::string bytes;
+    char block[16384];
+    while (file.read(block, sizeof block) || file.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(file.gcount()));
     if (file.bad())
         throw DataFileError(path.string(), 0, "cannot be read");
-    return readRecords(bytes, fieldCount, path.string());
+    return bytes;
+}
+
+std::vector<std::vector<std::string>> readRecordFile(const std::filesystem::path& path,
+                                                     int fieldCount)
+{
+    return readRecords(readDataFile(path), fieldCount, path.string());
 }
 
 } // namespace quorvel

@@ -57,6 +57,42 @@ inline constexpr int MaxRecords = 32767;
 std::vector<std::vector<std::string>> readRecords(std::string_view bytes, int fieldCount,
                                                   const std::string& fileName);
 
+// readRecords without the vectors in between, for the tables read at start-up:
+// begin() is called as each record begins and store(field, item) with each of
+// its items (field counted from 0). Throws exactly as readRecords does.
+template <class Begin, class Store>
+void readRecordsInto(std::string_view bytes, int fieldCount, const std::string& fileName,
+                     Begin&& begin, Store&& store)
+{
+    ItemReader reader(bytes);
+    std::size_t records = 0;
+    while (!reader.atEnd()) {
+        if (records >= static_cast<std::size_t>(MaxRecords))
+            throw DataFileError(fileName, reader.line(),
+                                "more than " + std::to_string(MaxRecords) + " records");
+        ++records;
+        begin();
+        const int recordLine = reader.line();
+        for (int field = 0; field < fieldCount; ++field) {
+            std::string item;
+            try {
+                item = reader.next();
+            } catch (const std::runtime_error& error) {
+                throw DataFileError(fileName, reader.line(),
+                                    std::string(error.what()) + " (record " +
+                                        std::to_string(records) + ", begun on line " +
+                                        std::to_string(recordLine) + ", has " +
+                                        std::to_string(field) + " of " +
+                                        std::to_string(fieldCount) + " items)");
+            }
+            store(field, std::move(item));
+        }
+    }
+}
+
+// A whole file's bytes; an unreadable file is a DataFileError.
+std::string readDataFile(const std::filesystem::path& path);
+
 // Reads a whole file as records; an unreadable file is a DataFileError too.
 std::vector<std::vector<std::string>> readRecordFile(const std::filesystem::path& path,
                                                      int fieldCount);

@@ -1,5 +1,6 @@
 #include "data/tables.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -7,48 +8,54 @@ namespace quorvel {
 
 namespace {
 
-CommandTable toCommandTable(std::vector<std::vector<std::string>> records)
-{
-    std::vector<CommandRecord> rows;
-    rows.reserve(records.size());
-    for (auto& items : records)
-        rows.push_back({std::move(items[0]), std::move(items[1]), std::move(items[2]),
-                        std::move(items[3]), std::move(items[4]), std::move(items[5])});
-    return CommandTable(std::move(rows));
-}
-
-EntryTable toEntryTable(std::vector<std::vector<std::string>> records)
-{
-    std::vector<EntryPointRecord> rows;
-    rows.reserve(records.size());
-    for (auto& items : records)
-        rows.push_back({std::move(items[0]), std::move(items[1])});
-    return EntryTable(std::move(rows));
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A row a line, as the files are written: reserving for that saves regrowing.
+std::size_t expectedRows(std::string_view bytes)
+{
+    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    return std::min(lines, static_cast<std::size_t>(MaxRecords));
+}
+
 } // namespace
-
-CommandTable readCommandTable(const std::filesystem::path& path)
-{
-    return toCommandTable(readRecordFile(path, 6));
-}
-
-EntryTable readEntryTable(const std::filesystem::path& path)
-{
-    return toEntryTable(readRecordFile(path, 2));
-}
 
 CommandTable parseCommandTable(std::string_view bytes, const std::string& fileName)
 {
-    return toCommandTable(readRecords(bytes, 6, fileName));
+    std::vector<CommandRecord> rows;
+    rows.reserve(expectedRows(bytes));
+    readRecordsInto(
+        bytes, 6, fileName, [&] { rows.emplace_back(); },
+        [&](int field, std::string&& item) {
+            CommandRecord& row = rows.back();
+            std::string* const fields[] = {&row.Mnemonic, &row.Size,  &row.Byte1,
+                                           &row.Byte2,    &row.Byte3, &row.Byte4};
+            *fields[field] = std::move(item);
+        });
+    return CommandTable(std::move(rows));
 }
 
 EntryTable parseEntryTable(std::string_view bytes, const std::string& fileName)
 {
-    return toEntryTable(readRecords(bytes, 2, fileName));
+    std::vector<EntryPointRecord> rows;
+    rows.reserve(expectedRows(bytes));
+    readRecordsInto(
+        bytes, 2, fileName, [&] { rows.emplace_back(); },
+        [&](int field, std::string&& item) {
+            EntryPointRecord& row = rows.back();
+            (field == 0 ? row.Name : row.Address) = std::move(item);
+        });
+    return EntryTable(std::move(rows));
+}
+
+CommandTable readCommandTable(const std::filesystem::path& path)
+{
+    return parseCommandTable(readDataFile(path), path.string());
+}
+
+EntryTable readEntryTable(const std::filesystem::path& path)
+{
+    return parseEntryTable(readDataFile(path), path.string());
 }
 
 std::optional<double> parseSize(std::string_view size)
