@@ -76,6 +76,12 @@ std::string writeFileAtomically(const std::filesystem::path& path,
     return {};
 }
 
+void warnPastExecutionLimit(const std::string& digits)
+{
+    if (const std::string warning = files::executionLimitWarning(digits.size() / 2); !warning.empty())
+        std::cerr << "quorvel-cli: warning: " << warning << '\n';
+}
+
 } // namespace
 
 int unpackCommand(const std::vector<std::string>& arguments)
@@ -85,6 +91,7 @@ int unpackCommand(const std::vector<std::string>& arguments)
     const ProgramInput input = readProgramInput(arguments.front(), files::HexTextRule::WholeBytes);
     if (!input.ok())
         return input.exitStatus;
+    warnPastExecutionLimit(input.program.digits);
     std::cout << input.program.digits << '\n';
     return ExitOk;
 }
@@ -139,9 +146,7 @@ int packCommand(const std::vector<std::string>& arguments)
         std::cerr << "quorvel-cli: " << file.problem << '\n';
         return ExitFailed;
     }
-    if (const std::string warning = files::executionLimitWarning(input.program.digits.size() / 2);
-        !warning.empty())
-        std::cerr << "quorvel-cli: warning: " << warning << '\n';
+    warnPastExecutionLimit(input.program.digits);
 
     if (!output) {
         if (!writeAll(STDOUT_FILENO, file.bytes)) {

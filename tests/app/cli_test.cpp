@@ -163,6 +163,8 @@ TEST(Cli, Commands)
         {{"unpack", "@odd.hex"}, "", 1, "", "odd.hex: has an odd number of hex digits (3)"},
         {{"unpack", "@1234.8xp"}, "", 1, "", "1234.8xp: is empty"},
         {{"unpack"}, "", 2, "", "unpack takes one FILE"},
+        {{"unpack", "-"}, std::string(2 * 8813, 'C'), 0, "CCCC",
+         "warning: 2 bytes of code run past C000h, where the calculator stops executing"},
         // pack
         {{"pack", "--name", "A", "-"}, "C9", 0, "**TI83F*\x1A\x0A", ""},
         {{"pack", "--name", "9LIVES", "-"}, "C9", 2, "",
