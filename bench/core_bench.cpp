@@ -3,6 +3,8 @@
 
 #include "core/command_set.h"
 #include "core/entry_points.h"
+#include "core/executable_folder.h"
+#include "core/program_tables.h"
 #include "decompiler/decompile.h"
 #include "program_maker.h"
 
@@ -13,17 +15,15 @@
 namespace quorvel::bench {
 namespace {
 
-const CommandSet& commands()
+const ProgramTables& tables()
 {
-    static const CommandSet set(readCommandTable(executableFolder() / CommandFileName));
-    return set;
+    static const ProgramTables loaded = loadProgramTables(executableFolder());
+    return loaded;
 }
 
-const EntryPointSet& entryPoints()
-{
-    static const EntryPointSet set(readEntryTable(executableFolder() / EntryFileName));
-    return set;
-}
+const CommandSet& commands() { return tables().commands; }
+
+const EntryPointSet& entryPoints() { return tables().entryPoints; }
 
 // Windows as the walk offers them: 8, 6, 4 and 2 digits of a real program.
 std::vector<std::string> windows()

@@ -6,6 +6,7 @@
 #include "core/command_set.h"
 #include "core/entry_points.h"
 #include "core/executable_folder.h"
+#include "core/program_tables.h"
 #include "core/text.h"
 #include "data/tables.h"
 
@@ -35,18 +36,11 @@ inline std::string_view asText(const std::uint8_t* data, std::size_t size)
 
 // z80new2.txt and entrydb.txt as the program reads them: beside the executable,
 // where the build copies them. Read once per process.
-struct RealTables {
-    CommandSet commands;
-    EntryPointSet entryPoints;
-};
-
-inline const RealTables& realTables()
+inline const ProgramTables& realTables()
 {
-    static const RealTables tables = [] {
+    static const ProgramTables tables = [] {
         try {
-            const std::filesystem::path folder = executableFolder();
-            return RealTables{CommandSet(readCommandTable(folder / CommandFileName)),
-                              EntryPointSet(readEntryTable(folder / EntryFileName))};
+            return loadProgramTables(executableFolder());
         } catch (const std::exception& error) {
             std::fprintf(stderr, "cannot read the data files beside the fuzz target: %s\n",
                          error.what());

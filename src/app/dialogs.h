@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,6 +18,12 @@ public:
     virtual QString ask(QWidget* parent, const QString& title, const QString& prompt) = 0;
     // A question with OK and Cancel; true for OK.
     virtual bool confirm(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A file to open; empty when the user cancels.
+    virtual QString openFileName(QWidget* parent, const QString& title, const QStringList& filters) = 0;
+    // A file to write, starting from suggested; filter holds the filter offered
+    // first and comes back as the one the user chose. Empty when the user cancels.
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                                 const QStringList& filters, QString& filter) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -24,6 +31,9 @@ public:
     void message(QWidget* parent, const QString& title, const QString& text) override;
     QString ask(QWidget* parent, const QString& title, const QString& prompt) override;
     bool confirm(QWidget* parent, const QString& title, const QString& text) override;
+    QString openFileName(QWidget* parent, const QString& title, const QStringList& filters) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
+                         const QStringList& filters, QString& filter) override;
 };
 
 // Texts keep a carriage return between lines; Qt breaks lines at a line feed.

@@ -8,6 +8,7 @@
 #include "construct/command_builder.h"
 #include "construct/line_editing.h"
 #include "core/comdec.h"
+#include "core/program_tables.h"
 #include "core/text.h"
 #include "core/version.h"
 #include "decompiler/decompile.h"
@@ -61,6 +62,7 @@ Form1::Form1(QString dataFolder, HiddenValues hidden, std::unique_ptr<Dialogs> d
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel"));
     buildLayout();
+    buildFileActions();
     prompts_ = new HiddenPrompts(this, std::move(hidden), *dialogs_, Timer1);
     connectHandlers();
 }
@@ -100,11 +102,11 @@ void Form1::connectHandlers()
 
 void Form1::Form_Load()
 {
-    const QString commandPath = QDir(dataFolder_).filePath(QString::fromLatin1(CommandFileName));
-    const QString entryPath = QDir(dataFolder_).filePath(QString::fromLatin1(EntryFileName));
-    const bool haveCommands = Comdec::FileExists(commandPath.toStdString());
-    const bool haveEntries = Comdec::FileExists(entryPath.toStdString());
-    if (!haveCommands || !haveEntries) {
+    // The assembler source's names come from two more files beside the tables.
+    bool haveAll = true;
+    for (const char* name : {CommandFileName, EntryFileName, RamFileName, IyFlagFileName})
+        haveAll = Comdec::FileExists(QDir(dataFolder_).filePath(QString::fromLatin1(name)).toStdString()) && haveAll;
+    if (!haveAll) {
         showPanel(QStringLiteral(
             "One or more database files are missing!\r"
             "These files are critical and the program cannot function without them!\r\r"
@@ -114,15 +116,19 @@ void Form1::Form_Load()
     }
 
     const Version version = programVersion();
-    setWindowTitle(versionCaption(version.major, version.minor, version.revision));
+    caption_ = versionCaption(version.major, version.minor, version.revision);
+    setWindowTitle(caption_);
     try {
-        // Both tables are taken only once both files have been read whole.
-        CommandTable commandTable = readCommandTable(commandPath.toStdString());
-        EntryTable entryTable = readEntryTable(entryPath.toStdString());
-        commands_ = CommandSet(std::move(commandTable));
-        entryPoints_ = EntryPointSet(std::move(entryTable));
+        // The tables are taken only once every file has been read whole.
+        const std::filesystem::path folder = dataFolder_.toStdString();
+        ProgramTables tables = loadProgramTables(folder);
+        SourceNames names = loadSourceNames(folder);
+        commands_ = std::move(tables.commands);
+        entryPoints_ = std::move(tables.entryPoints);
+        sourceNames_ = std::move(names);
     } catch (const DataFileError& error) {
-        setWindowTitle(QStringLiteral("Quorvel"));
+        caption_ = QStringLiteral("Quorvel");
+        setWindowTitle(caption_);
         showPanel(QStringLiteral("A database file could not be read!\r%1\r\r"
                                  "If the files are missing or currupt, reinstall this application.")
                       .arg(QString::fromStdString(error.what())));

@@ -6,15 +6,22 @@
 #include "core/command_set.h"
 #include "core/entry_points.h"
 #include "decompiler/listing.h"
+#include "files/program_file.h"
+#include "source/source_names.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <random>
 
+class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -65,6 +72,19 @@ public:
     void InsertLine();
     void DeleteLine();
 
+    // Program files: the program's digits in and out of .8xp and hex text
+    // files, and its assembler source. Each says what went wrong in a message
+    // and then changes nothing; each returns whether it did its work.
+    bool openProgram(const QString& path);
+    bool openProgramFromDialog();
+    bool saveProgram();
+    bool saveProgramAs();
+    bool saveAssemblerSource();
+    void copyAssemblerSource();
+    void copyLines();
+    // The file last opened or saved, or empty.
+    const QString& programFile() const { return programFile_; }
+
     // Event handlers, public so that they can be driven directly.
     void Text3_Change();
     void Label1_Click();
@@ -102,6 +122,7 @@ public:
     int labelScore() const;
     bool keyPreview() const;
     Form2* searchWindow() const;
+    const SourceNames& sourceNames() const { return sourceNames_; }
 
     // The controls, under the names the rest of the program and the tests use.
     QFrame* FIconHLD = nullptr;
@@ -151,9 +172,23 @@ public:
     QLabel* Image2 = nullptr;
     CaptionLabel* UhOh = nullptr;
 
+    // The file actions, window-wide shortcuts; also in the right-click menus.
+    QAction* openAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* saveSourceAction = nullptr;
+    QAction* copySourceAction = nullptr;
+    QAction* copyLinesAction = nullptr;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     // Builds the controls at their places (main_window_layout.cpp).
     void buildLayout();
+    // The file actions and the right-click menus (main_window_files.cpp).
+    void buildFileActions();
     void connectHandlers();
     void showPanel(const QString& message);
     // The program text in upper case, rewriting the box only where it holds lower case.
@@ -174,12 +209,24 @@ private:
     // After a line edit: in Decompiler mode the listing no longer matches the text.
     void markListingEdited();
     ProgramTextBox* programBox() const;
+    // Replaces the program text as one undo step.
+    void replaceProgramText(const QString& text);
+    void updateTitle();
+    // The program's digits as the box holds them, checked; empty after a message.
+    std::optional<std::string> programDigits(const QString& title, files::HexTextRule rule);
+    bool saveTo(const QString& path, files::ProgramKind kind, const std::string& name);
+    bool writeFile(const QString& path, const QByteArray& bytes, const QString& title);
 
     QString dataFolder_;
     std::unique_ptr<Dialogs> dialogs_;
     CommandSet commands_;
     EntryPointSet entryPoints_;
     ListingModel* listing_ = nullptr;
+    SourceNames sourceNames_;
+    QString caption_ = QStringLiteral("Quorvel");
+    QString programFile_;
+    files::ProgramKind programKind_ = files::ProgramKind::Compiled;
+    std::string programName_;
     PreparedCommand prepared_;
     QString operandLimit_;
     qint64 errorPosition_ = 0;

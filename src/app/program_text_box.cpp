@@ -2,7 +2,10 @@
 
 #include "core/text.h"
 
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QToolTip>
@@ -49,6 +52,54 @@ bool ProgramTextBox::event(QEvent* event)
         return true;
     }
     return QPlainTextEdit::event(event);
+}
+
+QMenu* ProgramTextBox::createContextMenu()
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!leadingActions_.isEmpty()) {
+        QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().constFirst();
+        menu->insertActions(first, leadingActions_);
+        menu->insertSeparator(first);
+    }
+    return menu;
+}
+
+void ProgramTextBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+namespace {
+
+bool carriesFiles(const QMimeData* data) { return data && data->hasUrls(); }
+
+} // namespace
+
+void ProgramTextBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (carriesFiles(event->mimeData()))
+        event->ignore();
+    else
+        QPlainTextEdit::dragEnterEvent(event);
+}
+
+void ProgramTextBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (carriesFiles(event->mimeData()))
+        event->ignore();
+    else
+        QPlainTextEdit::dragMoveEvent(event);
+}
+
+void ProgramTextBox::dropEvent(QDropEvent* event)
+{
+    if (carriesFiles(event->mimeData()))
+        event->ignore();
+    else
+        QPlainTextEdit::dropEvent(event);
 }
 
 void ProgramTextBox::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QPlainTextEdit>
+
+class QAction;
+class QMenu;
 
 namespace quorvel {
 
@@ -21,13 +25,24 @@ public:
     // The marked digits' tip, or empty when nothing is marked.
     QString errorMarkTip() const { return errorTip_; }
 
+    // Actions shown above the standard entries of the right-click menu.
+    void setLeadingActions(QList<QAction*> actions) { leadingActions_ = std::move(actions); }
+    // The right-click menu, for the caller to show and delete.
+    QMenu* createContextMenu();
+
 protected:
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // Files dragged here are the window's to open, not text to insert.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     QString errorTip_;
+    QList<QAction*> leadingActions_;
 };
 
 // text with a to z made upper case; other characters, and the length, unchanged.

@@ -1,5 +1,6 @@
 #include "data/committed_tables.h"
 
+#include "core/program_tables.h"
 #include "data/z80_reference.h"
 
 #include <cstdlib>
@@ -7,16 +8,24 @@
 
 namespace quorvel::testing_support {
 
+namespace {
+
+const ProgramTables& committedTables()
+{
+    static const ProgramTables tables = loadProgramTables(executableFolder());
+    return tables;
+}
+
+} // namespace
+
 const CommandSet& committedCommands()
 {
-    static const CommandSet commands(readCommandTable(executableFolder() / CommandFileName));
-    return commands;
+    return committedTables().commands;
 }
 
 const EntryPointSet& committedEntryPoints()
 {
-    static const EntryPointSet entryPoints(readEntryTable(executableFolder() / EntryFileName));
-    return entryPoints;
+    return committedTables().entryPoints;
 }
 
 std::optional<std::vector<std::string>> crlfLines(const std::string& text)

@@ -6,6 +6,8 @@
 #include "app/search_window.h"
 
 #include <QCryptographicHash>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -57,9 +59,42 @@ public:
         return answer;
     }
 
+    QString openFileName(QWidget*, const QString& title, const QStringList&) override
+    {
+        fileTitles.push_back(title);
+        return takeFile();
+    }
+    QString saveFileName(QWidget*, const QString& title, const QString& suggested, const QStringList& filters,
+                         QString& filter) override
+    {
+        fileTitles.push_back(title);
+        offeredFilters = filters;
+        suggestedFile = suggested;
+        if (!chosenFilter.isEmpty())
+            filter = chosenFilter;
+        return takeFile();
+    }
+
     std::vector<Shown> messages;
     std::vector<Shown> prompts;
     std::vector<Shown> questions;
+    QStringList fileTitles;
+    std::deque<QString> files; // the answers to file dialogs; cancelled when none is left
+    QString chosenFilter;      // the filter the user picks in a save dialog; the first offered when empty
+    QStringList offeredFilters;
+    QString suggestedFile;
+
+private:
+    QString takeFile()
+    {
+        if (files.empty())
+            return {};
+        QString file = files.front();
+        files.pop_front();
+        return file;
+    }
+
+public:
     std::deque<QString> answers;
     std::deque<bool> confirmations; // Cancel when none is left
 };
@@ -117,6 +152,9 @@ public:
     {
         write("z80new2.txt", commands);
         write("entrydb.txt", entries);
+        // The assembler source's names: the program's own, beside the test program.
+        for (const QString name : {"ramaddrs.txt", "iyflags.txt"})
+            QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(name), folder.filePath(name));
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
         window = std::make_unique<Form1>(folder.path(), testHiddenValues(), std::move(fake));

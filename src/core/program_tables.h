@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/command_set.h"
+#include "core/entry_points.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// The command table and the entry-point table, read from the folder that holds
+// z80new2.txt and entrydb.txt (beside the executables).
+struct ProgramTables {
+    CommandSet commands;
+    EntryPointSet entryPoints;
+};
+
+// Reads both files whole before either table is built, so that a failure
+// leaves nothing half loaded. Throws DataFileError naming the file, the line
+// and the problem (a missing file among them).
+ProgramTables loadProgramTables(const std::filesystem::path& folder);
+
+// Those of the named data files that folder does not hold as ordinary files.
+std::vector<std::string> missingDataFiles(const std::filesystem::path& folder,
+                                          std::initializer_list<const char*> names);
+
+} // namespace quorvel
