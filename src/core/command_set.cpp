@@ -204,11 +204,21 @@ std::int32_t CommandSet::FindCmd(std::string_view opcodeText, std::string& comma
     return 1;
 }
 
-std::int32_t CommandSet::FindRow(std::string_view opcodeText) const
+unsigned CommandSet::LengthsStartingWith(std::string_view text) const
+{
+    return lengthsByFirstPiece_[firstPieceSlot(text)];
+}
+
+void CommandSet::CheckDecodable() const
 {
     if (firstBadSizeRow_ != 0)
         throw TableRowError(firstBadSizeRow_, "Size \"" + table_.row(firstBadSizeRow_).Size +
                                                   "\" is not a number");
+}
+
+std::int32_t CommandSet::FindRow(std::string_view opcodeText) const
+{
+    CheckDecodable();
     const std::size_t length = opcodeText.size();
     if (length < shortPatterns_.size()) {
         if (!(lengthsByFirstPiece_[firstPieceSlot(opcodeText)] & (1u << length)))

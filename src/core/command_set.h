@@ -47,6 +47,13 @@ public:
     std::int32_t FindRow(std::string_view opcodeText) const;
     void RenderRow(int row, std::string_view opcodeText, std::string& commandText) const;
 
+    // For a walk that tries several lengths at one place: bit L is clear when
+    // no row of L digits (up to eight) starts with the first two characters of
+    // text, so FindRow would answer -1 for every text of that length there.
+    unsigned LengthsStartingWith(std::string_view text) const;
+    // Throws the TableRowError that FindRow throws for this table, if any.
+    void CheckDecodable() const;
+
     // Encodes one command with its operand written as two or four upper-case hex
     // digits and "h" ("ld a,3Fh", "b_call(4540h)"): 1 and the opcode digits of
     // the last row whose Mnemonic matches, else 0 and the empty text. Throws

@@ -18,7 +18,12 @@ bool DecompileWalk::step(bool render)
     if (failedByte_ != 0 || offset_ + 2 > digits)
         return false;
     const std::size_t bytesLeft = (digits - offset_) / 2;
+    commands_->CheckDecodable();
+    // Every window here starts with the same byte: lengths no row of that byte has are not tried.
+    const unsigned lengths = commands_->LengthsStartingWith(text_.substr(offset_, 2));
     for (std::size_t length = std::min<std::size_t>(4, bytesLeft); length >= 1; --length) {
+        if (!(lengths & (1u << (2 * length))))
+            continue;
         const std::string_view window = text_.substr(offset_, 2 * length);
         const std::int32_t row = commands_->FindRow(window);
         if (row <= 0)

@@ -2,6 +2,7 @@
 
 #include "core/comdec.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quorvel {
@@ -60,16 +61,34 @@ std::string addressText(std::int64_t address)
 void appendListingLine(std::string& out, std::int32_t lineNumber, std::int64_t address,
                        std::string_view command, std::string_view opCode)
 {
-    char number[12];
-    const auto written = std::to_chars(number, number + sizeof number, lineNumber);
-    out.append(number, written.ptr);
-    out += '\t';
-    appendAddress(out, address);
-    out += '\t';
-    out.append(command);
-    out += '\t';
-    out.append(opCode);
-    out += '\n';
+    if (address < 0) { // never from a walk; written the long way
+        out += std::to_string(lineNumber) + '\t';
+        appendAddress(out, address);
+        out.append("\t").append(command).append("\t").append(opCode).append("\n");
+        return;
+    }
+    // Written in place: sign and ten digits, sixteen hex digits and a colon, three tabs and a line feed.
+    const std::size_t start = out.size();
+    out.resize(start + 11 + 17 + 4 + command.size() + opCode.size());
+    char* const begin = out.data() + start;
+    char* end = out.data() + out.size();
+    char* p = std::to_chars(begin, end, lineNumber).ptr;
+    *p++ = '\t';
+    char digits[16];
+    char* first = digits + sizeof digits;
+    auto value = static_cast<std::uint64_t>(address);
+    do {
+        *--first = Comdec::DigitAlphabet[value & 15];
+        value >>= 4;
+    } while (value != 0);
+    p = std::copy(first, digits + sizeof digits, p);
+    *p++ = ':';
+    *p++ = '\t';
+    p = std::copy(command.begin(), command.end(), p);
+    *p++ = '\t';
+    p = std::copy(opCode.begin(), opCode.end(), p);
+    *p++ = '\n';
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 } // namespace quorvel
