@@ -265,12 +265,14 @@ int main(int argc, char** argv)
     else
         return usageError("unknown command '" + cli::printable(command) + "'");
 
-    const std::optional<Tables> tables =
-        loadTables(executableFolder(), command == "decompile");
-    if (!tables)
+    // Left to the system at exit: freeing every row one by one takes longer
+    // than listing a short program.
+    static const std::optional<Tables>* const tables =
+        new std::optional<Tables>(loadTables(executableFolder(), command == "decompile"));
+    if (!*tables)
         return ExitUsage;
     try {
-        return handler(*tables, arguments);
+        return handler(**tables, arguments);
     } catch (const TableRowError& error) {
         std::cerr << "quorvel-cli: " << CommandFileName << ": " << error.what() << '\n';
         return ExitUsage;

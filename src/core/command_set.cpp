@@ -2,7 +2,9 @@
 
 #include "core/text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace quorvel {
@@ -27,17 +29,6 @@ bool isPlaceholder(int field, const std::string& value)
     }
 }
 
-// Packs the one- or two-character pieces of a text into a key. Every text of
-// one length has pieces of the same lengths, so equal keys mean equal pieces.
-void addPiece(std::uint64_t& key, std::string_view piece)
-{
-    key <<= 16;
-    if (!piece.empty())
-        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(piece[0])) << 8;
-    if (piece.size() > 1)
-        key |= static_cast<unsigned char>(piece[1]);
-}
-
 // The slot of a text's first piece in the length filter.
 std::size_t firstPieceSlot(std::string_view text)
 {
@@ -46,14 +37,29 @@ std::size_t firstPieceSlot(std::string_view text)
     return (first * 64 + second) & 4095;
 }
 
-std::uint64_t keyOf(std::string_view text, std::size_t length, unsigned wildcards)
+// The first eight characters of a text (every byte field lies in them) as one
+// word, zeros past the end. A key is this word with only the characters of the
+// fields a pattern compares kept, so equal keys mean equal fields.
+std::uint64_t textWord(std::string_view text)
 {
-    std::uint64_t key = 0;
-    addPiece(key, mid(text, 1, 2));
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data(), std::min<std::size_t>(8, text.size()));
+    return word;
+}
+
+// The characters a pattern compares in a text of this length: the first
+// field's (one character for a one-character text), and every other checked
+// field's that is not a placeholder.
+std::uint64_t keyMask(std::size_t length, unsigned wildcards)
+{
+    unsigned char bytes[8] = {};
+    std::fill_n(bytes, std::min<std::size_t>(2, length), 0xFF);
     for (int field = 2; field <= 4; ++field)
         if (checked(field, length) && !(wildcards & (1u << field)))
-            addPiece(key, mid(text, static_cast<std::size_t>(2 * field - 1), 2));
-    return key;
+            std::fill_n(bytes + 2 * field - 2, 2, 0xFF);
+    std::uint64_t mask = 0;
+    std::memcpy(&mask, bytes, sizeof mask);
+    return mask;
 }
 
 // Replaces every two-character pattern found while scanning positions 1 to
@@ -106,11 +112,6 @@ CommandSet::CommandSet(CommandTable table) : table_(std::move(table))
             indexForDecoding(row, *size);
         else if (firstBadSizeRow_ == 0)
             firstBadSizeRow_ = row;
-
-        Encoding& encoding = byMnemonic_[record.Mnemonic];
-        encoding.lastRow = row;
-        if ((!size || *size < 0) && encoding.firstBadSizeRow == 0)
-            encoding.firstBadSizeRow = row;
     }
     for (std::vector<Pattern>& patterns : shortPatterns_)
         for (Pattern& pattern : patterns)
@@ -118,6 +119,21 @@ CommandSet::CommandSet(CommandTable table) : table_(std::move(table))
     for (auto& [length, patterns] : longPatterns_)
         for (Pattern& pattern : patterns)
             pattern.freeze();
+}
+
+const std::unordered_map<std::string, CommandSet::Encoding>& CommandSet::byMnemonic() const
+{
+    std::call_once(encoding_->built, [this] {
+        auto& index = encoding_->byMnemonic;
+        for (int row = 1; row <= table_.count(); ++row) {
+            Encoding& encoding = index[table_.row(row).Mnemonic];
+            encoding.lastRow = row;
+            const std::optional<double>& size = sizes_[static_cast<std::size_t>(row - 1)];
+            if ((!size || *size < 0) && encoding.firstBadSizeRow == 0)
+                encoding.firstBadSizeRow = row;
+        }
+    });
+    return encoding_->byMnemonic;
 }
 
 void CommandSet::Pattern::freeze()
@@ -151,7 +167,7 @@ void CommandSet::indexForDecoding(int row, double size)
 
     const CommandRecord& record = table_.row(row);
     unsigned wildcards = 0;
-    std::uint64_t key = 0;
+    char literal[8] = {};
     for (int number = 1; number <= 4; ++number) {
         if (!checked(number, length))
             continue;
@@ -164,8 +180,10 @@ void CommandSet::indexForDecoding(int row, double size)
         const std::size_t pieceWidth = number == 1 ? std::min<std::size_t>(2, length) : 2;
         if (value.size() != pieceWidth)
             return;
-        addPiece(key, value);
+        value.copy(literal + 2 * number - 2, pieceWidth);
     }
+    const std::uint64_t mask = keyMask(length, wildcards);
+    const std::uint64_t key = textWord(std::string_view(literal, sizeof literal)) & mask;
 
     if (length < shortPatterns_.size())
         lengthsByFirstPiece_[firstPieceSlot(record.Byte1)] |= static_cast<std::uint16_t>(1u << length);
@@ -178,6 +196,7 @@ void CommandSet::indexForDecoding(int row, double size)
     if (!pattern) {
         pattern = &patterns.emplace_back();
         pattern->wildcards = wildcards;
+        pattern->mask = mask;
     }
     Hit& hit = pattern->rows[key];
     if (hit.count++ == 0)
@@ -228,10 +247,11 @@ std::int32_t CommandSet::FindRow(std::string_view opcodeText) const
     if (!patterns)
         return -1;
 
+    const std::uint64_t word = textWord(opcodeText);
     int count = 0;
     int row = 0;
     for (const Pattern& pattern : *patterns) {
-        const Hit* found = pattern.find(keyOf(opcodeText, length, pattern.wildcards));
+        const Hit* found = pattern.find(word & pattern.mask);
         if (!found)
             continue;
         count += found->count;
@@ -295,8 +315,9 @@ std::int16_t CommandSet::AsmToOP(std::string_view commandText, std::string& opco
         key.assign(commandText);
     }
 
-    const auto found = byMnemonic_.find(key);
-    if (found == byMnemonic_.end()) {
+    const auto& byMnemonic = this->byMnemonic();
+    const auto found = byMnemonic.find(key);
+    if (found == byMnemonic.end()) {
         opcodeText.clear();
         return 0;
     }

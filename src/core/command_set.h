@@ -3,6 +3,8 @@
 #include "data/tables.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,6 +77,7 @@ private:
             Hit hit; // count 0: an empty slot
         };
         unsigned wildcards = 0;
+        std::uint64_t mask = 0; // the characters of a text that make its key
         std::unordered_map<std::uint64_t, Hit> rows; // while the index is built
         std::vector<Slot> slotTable; // not "slots": Qt reserves that word as a macro
         unsigned shift = 63;
@@ -118,7 +121,14 @@ private:
     // answers them without hashing. Every pair of hex digits has a slot of its own.
     std::vector<std::uint16_t> lengthsByFirstPiece_ = std::vector<std::uint16_t>(4096);
     std::unordered_map<std::size_t, std::vector<Pattern>> longPatterns_;
-    std::unordered_map<std::string, Encoding> byMnemonic_;
+    // Built by the first AsmToOP, since decoding never needs it; copies of a
+    // set share it, as they share the rows it is built from.
+    struct EncodingIndex {
+        std::once_flag built;
+        std::unordered_map<std::string, Encoding> byMnemonic;
+    };
+    const std::unordered_map<std::string, Encoding>& byMnemonic() const;
+    std::shared_ptr<EncodingIndex> encoding_ = std::make_shared<EncodingIndex>();
 };
 
 } // namespace quorvel
