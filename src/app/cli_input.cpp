@@ -102,6 +102,10 @@ ProgramInput readProgramInput(const std::string& source, files::HexTextRule rule
         const bool tooLarge = readable && S_ISREG(status.st_mode) &&
                               static_cast<std::uintmax_t>(status.st_size) > files::MaxFileSize;
         if (readable && !tooLarge) {
+            // Room for the whole file at once: growing by doubling would hold
+            // two copies of a large program at the peak.
+            if (S_ISREG(status.st_mode))
+                bytes.reserve(static_cast<std::size_t>(status.st_size) + 1);
             readable = readBounded(descriptor, files::MaxFileSize, bytes);
             error = errno;
         }
