@@ -24,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quorvel-cli quorvel_make_program >/dev/null
+cmake --build "$build" --target quorvel-cli quorvel_make_program quorvel_run_alternately >/dev/null
 cli=$build/bin/quorvel-cli
 
 work=$(mktemp -d)
@@ -33,15 +33,7 @@ trap 'rm -rf "$work"' EXIT
 # Median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Wall time of one run in microseconds; the command's output goes to $work/out.
-micros() {
-  local start=$EPOCHREALTIME
-  "$@" >"$work/out" 2>/dev/null
-  local end=$EPOCHREALTIME
-  echo $(( ${end/./} - ${start/./} ))
-}
-
-# Peak resident memory in KiB, the median of three runs.
+# Peak resident memory in KiB as GNU time reports it, the median of three runs.
 peak() {
   for _ in 1 2 3; do
     /usr/bin/time -f %M -o "$work/peak" "$@" >"$work/out" 2>/dev/null
@@ -49,21 +41,19 @@ peak() {
   done | median
 }
 
-# One comparison: label, then the quorvel command and the objdump command, split by --.
+# One comparison: label, then the quorvel command and the objdump command,
+# split by --. The launcher starts them alternately with posix_spawn (a shell
+# would add more to a 5 ms process than the work measured) and gives the
+# median wall time of each, in microseconds, on a line of its own.
 compare() {
   local label=$1; shift
   local quorvel=() other=()
   while [ "$1" != -- ]; do quorvel+=("$1"); shift; done
   shift; other=("$@")
-  "${quorvel[@]}" >/dev/null 2>&1; "${other[@]}" >/dev/null 2>&1 # warm the page cache
-  : >"$work/q"; : >"$work/o"
-  for _ in $(seq "$runs"); do
-    micros "${quorvel[@]}" >>"$work/q"
-    micros "${other[@]}" >>"$work/o"
-  done
-  local q o
-  q=$(median <"$work/q"); o=$(median <"$work/o")
-  printf '%-28s quorvel %8.2f ms   objdump %8.2f ms   ratio %.2f   peak %6d KiB / %6d KiB\n' \
+  local times q o
+  times=$("$build/bin/quorvel_run_alternately" "$runs" "$work/out" "${quorvel[@]}" -- "${other[@]}")
+  q=$(sed -n 1p <<<"$times" | cut -d' ' -f1); o=$(sed -n 2p <<<"$times" | cut -d' ' -f1)
+  printf '%-22s quorvel %8.2f ms   objdump %8.2f ms   ratio %.2f   peak %6d KiB / %6d KiB\n' \
     "$label" "$(echo "$q / 1000" | bc -l)" "$(echo "$o / 1000" | bc -l)" "$(echo "$q / $o" | bc -l)" \
     "$(peak "${quorvel[@]}")" "$(peak "${other[@]}")"
 }
@@ -73,7 +63,8 @@ for bytes in 16383 1048576; do
 done
 printf '\x00' >"$work/one.bin"
 
-echo "quorvel-cli: $cli; $runs runs each, alternating; medians of wall time (ratio = quorvel / objdump)"
+echo "quorvel-cli: $cli; $runs runs each, alternating, listing to a file;"
+echo "medians of wall time (ratio = quorvel / objdump) and of peak memory (GNU time's %M)"
 compare "start-up (decode 00)" "$cli" decode 00 -- "$objdump" -D -b binary -m z80 "$work/one.bin"
 compare "16,383 bytes" "$cli" decompile "$work/p16383.hex" -- "$objdump" -D -b binary -m z80 "$work/p16383.bin"
 compare "1 MiB" "$cli" decompile "$work/p1048576.hex" -- "$objdump" -D -b binary -m z80 "$work/p1048576.bin"
