@@ -3,6 +3,7 @@
 
 #include "app/look.h"
 #include "app/main_window.h"
+#include "app/memory.h"
 #include "program_maker.h"
 
 #include <QApplication>
@@ -15,14 +16,15 @@ namespace quorvel::bench {
 namespace {
 
 struct Window {
-    Window()
+    explicit Window(std::size_t bytes = 16383)
     {
         form.Form_Load();
         form.show();
-        program = QString::fromLatin1(randomProgram(form.commands(), 16383, 3));
+        program = QString::fromLatin1(randomProgram(form.commands(), bytes, 3));
         form.Text3->setPlainText(program);
         form.Text3->moveCursor(QTextCursor::End);
         form.Text3->setFocus();
+        QApplication::processEvents();
     }
     Form1 form{QString::fromStdString(executableFolder().string())};
     QString program;
@@ -56,6 +58,48 @@ void BM_TypeAndEraseAByte(benchmark::State& state)
 }
 BENCHMARK(BM_TypeAndEraseAByte)->Unit(benchmark::kMillisecond);
 
+// One keystroke, shown: a digit typed in the middle of a program of state.range(0)
+// bytes (an odd length: no pass), then one more (a pass), each followed by the
+// repaint the user waits for; then both taken back the same way.
+void BM_KeystrokeInTheMiddle(benchmark::State& state)
+{
+    Window window(static_cast<std::size_t>(state.range(0)));
+    QTextCursor middle = window.form.Text3->textCursor();
+    middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
+    window.form.Text3->setTextCursor(middle);
+    for (auto _ : state) {
+        for (const auto key : {Qt::Key_C, Qt::Key_9, Qt::Key_Backspace, Qt::Key_Backspace}) {
+            QTest::keyClick(window.form.Text3, key);
+            window.form.repaint();
+            QApplication::processEvents();
+        }
+    }
+    state.counters["digits"] = static_cast<double>(window.program.size());
+    state.counters["lines"] = window.form.ListingCount();
+    state.counters["keystrokes"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(16383)->Arg(500000)->Unit(benchmark::kMillisecond);
+
+// A whole program pasted into the empty box until its listing is on screen.
+void BM_PasteAndShow(benchmark::State& state)
+{
+    Window window(0);
+    const QString program = QString::fromLatin1(
+        randomProgram(window.form.commands(), static_cast<std::size_t>(state.range(0)), 5));
+    for (auto _ : state) {
+        window.form.Text3->insertPlainText(program);
+        window.form.repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        window.form.Text3->clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["digits"] = static_cast<double>(program.size());
+    state.counters["lines"] = window.form.ListingCount();
+}
+BENCHMARK(BM_PasteAndShow)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 } // namespace quorvel::bench
 
@@ -63,6 +107,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    quorvel::keepLargeBuffersInTheHeap();
     QApplication application(argc, argv);
     quorvel::applyLook();
     benchmark::Initialize(&argc, argv);

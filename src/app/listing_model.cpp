@@ -23,6 +23,41 @@ void ListingModel::append(ListingRecord record)
     endInsertRows();
 }
 
+void ListingModel::replaceRows(std::size_t firstRow, std::size_t removedRows, const ListingRecords& rows)
+{
+    const auto first = static_cast<int>(firstRow);
+    const auto removed = static_cast<int>(removedRows);
+    const auto added = static_cast<int>(rows.size());
+    // Rows both had keep their place in the view (and its scroll position).
+    const int kept = std::min(removed, added);
+    std::copy(rows.begin(), rows.begin() + kept, records_.begin() + first);
+    // Later lines keep their text; their numbers and addresses follow. The
+    // view hears of removed or inserted rows only once both agree again.
+    const auto settle = [this, firstRow, after = firstRow + rows.size()] {
+        for (std::size_t row = after; row < records_.size(); ++row)
+            records_[row].LineNumber = static_cast<std::int32_t>(row + 1);
+        addresses_.resize(records_.size());
+        for (std::size_t row = firstRow; row < records_.size(); ++row)
+            addresses_[row] = row == 0 ? ProgramOrigin
+                                       : nextAddress(addresses_[row - 1], records_[row - 1].OpCode.size());
+    };
+    if (removed > kept) {
+        beginRemoveRows({}, first + kept, first + removed - 1);
+        records_.erase(records_.begin() + first + kept, records_.begin() + first + removed);
+        settle();
+        endRemoveRows();
+    } else if (added > kept) {
+        beginInsertRows({}, first + kept, first + added - 1);
+        records_.insert(records_.begin() + first + kept, rows.begin() + kept, rows.end());
+        settle();
+        endInsertRows();
+    } else {
+        settle();
+    }
+    if (firstRow < records_.size())
+        emit dataChanged(index(first, 0), index(count() - 1, ColumnCount - 1), {Qt::DisplayRole});
+}
+
 int ListingModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count();

@@ -22,6 +22,9 @@ public:
 
     void replaceAll(ListingRecords records);
     void append(ListingRecord record);
+    // Rows [firstRow, firstRow + removedRows) give way to rows; the rows after
+    // them keep their text and move to their new numbers and addresses.
+    void replaceRows(std::size_t firstRow, std::size_t removedRows, const ListingRecords& rows);
 
     // Rows drawn in grey: the listing no longer matches the program text.
     void setStale(bool stale);

@@ -3,6 +3,7 @@
 #include "core/version.h"
 #include "app/look.h"
 #include "app/main_window.h"
+#include "app/memory.h"
 #include "app/splash_window.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    quorvel::keepLargeBuffersInTheHeap();
     QApplication application(argc, argv);
     const quorvel::Version version = quorvel::programVersion();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));

@@ -13,6 +13,7 @@
 #include "core/version.h"
 #include "decompiler/decompile.h"
 #include "decompiler/error_location.h"
+#include "decompiler/relist.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,6 +72,7 @@ Form1::~Form1() = default;
 
 void Form1::connectHandlers()
 {
+    connect(Text3->document(), &QTextDocument::contentsChange, this, &Form1::noteTextEdit);
     connect(Text3, &QPlainTextEdit::textChanged, this, &Form1::Text3_Change);
     connect(Label1, &ClickableLabel::clicked, this, &Form1::Label1_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::DecompileProgram);
@@ -212,38 +214,85 @@ void Form1::DecompileProgram()
     const int caret = Text3->textCursor().selectionStart();
     const QString text = upperCaseProgramText();
 
-    DecompileResult result;
+    const std::string program = toBytes(text);
+    std::int64_t failedByte = 0;
     bool broken = false;
     try {
-        result = decompile(toBytes(text), commands_, entryPoints_);
+        failedByte = walkProgram(program);
     } catch (const TableRowError& error) {
         reportBrokenTable(error);
         broken = true;
     }
 
+    // The caret goes back where it was; setting it when it has not moved
+    // would only make the box lay out its text again.
     QTextCursor cursor = Text3->textCursor();
-    cursor.setPosition(std::min(caret, static_cast<int>(text.size())));
-    Text3->setTextCursor(cursor);
+    const int place = std::min(caret, static_cast<int>(text.size()));
+    if (cursor.hasSelection() || cursor.position() != place) {
+        cursor.setPosition(place);
+        Text3->setTextCursor(cursor);
+    }
     if (!broken) {
-        if (result.succeeded()) {
-            listing_->replaceAll(std::move(result.lines));
+        if (failedByte == 0) {
             listing_->setStale(false);
             programBox()->clearErrorMark();
             updateAddToCaption();
             setStatus(SuccessStatus, Qt::black);
         } else {
-            errorPosition_ = result.failedByte;
+            errorPosition_ = failedByte;
             // The listing still shows the last program that decoded; the
             // failing digits are marked and the stale rows greyed, so the
             // user sees at once that the text has run past it.
-            const DigitSpan digits = failingDigits(result.failedByte, text.size());
+            const DigitSpan digits = failingDigits(failedByte, text.size());
             programBox()->markError(digits.start, std::min<qint64>(digits.length, 2),
-                                    fromBytes(failureDescription(toBytes(text), result.failedByte)));
+                                    fromBytes(failureDescription(program, failedByte)));
             listing_->setStale(true);
             setStatus(ErrorStatus, Qt::red);
         }
     }
     decompiling_ = nested;
+}
+
+std::int64_t Form1::walkProgram(const std::string& program)
+{
+    // An edit cannot change a line that starts four or more bytes before it,
+    // so after the first whole walk only the lines round each edit are walked
+    // again and only their rows of the view change.
+    if (!walked_) {
+        WalkResult whole = walkListing(program, commands_, entryPoints_);
+        if (!whole.succeeded())
+            return whole.failedByte;
+        walked_ = std::move(whole.listing);
+        editSinceWalk_.reset();
+        listing_->replaceAll(walked_->lines);
+        listingIsWalk_ = true;
+        return 0;
+    }
+    if (editSinceWalk_) {
+        const ListingChange change = relist(*walked_, program, *editSinceWalk_, commands_, entryPoints_);
+        if (!change.succeeded())
+            return change.failedByte;
+        applyChange(*walked_, change);
+        editSinceWalk_.reset();
+        if (listingIsWalk_)
+            listing_->replaceRows(change.firstRow, change.removedRows, change.rows);
+    }
+    if (!listingIsWalk_) {
+        listing_->replaceAll(walked_->lines);
+        listingIsWalk_ = true;
+    }
+    return 0;
+}
+
+void Form1::noteTextEdit(int position, int removed, int added)
+{
+    (void)removed;
+    // Qt may count the block's end in a change; a wider span is always safe.
+    const auto length = static_cast<std::size_t>(std::max(0, Text3->document()->characterCount() - 1));
+    const std::size_t first = std::min(static_cast<std::size_t>(std::max(position, 0)), length);
+    const std::size_t end = std::min(length, first + static_cast<std::size_t>(std::max(added, 0)));
+    const TextEdit edit{first, length - end};
+    editSinceWalk_ = editSinceWalk_ ? combineEdits(*editSinceWalk_, edit) : edit;
 }
 
 void Form1::setStatus(const QString& text, const QColor& colour)
@@ -454,6 +503,7 @@ void Form1::AddLine()
 
 void Form1::markListingEdited()
 {
+    listingIsWalk_ = false;
     // In Decompiler mode a line edit leaves the program text as it was.
     if (Option1[0]->isChecked())
         listing_->setStale(true);

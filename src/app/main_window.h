@@ -6,6 +6,7 @@
 #include "core/command_set.h"
 #include "core/entry_points.h"
 #include "decompiler/listing.h"
+#include "decompiler/relist.h"
 #include "files/program_file.h"
 #include "source/source_names.h"
 
@@ -208,6 +209,10 @@ private:
     bool confirmDroppingUnlistedDigits();
     // After a line edit: in Decompiler mode the listing no longer matches the text.
     void markListingEdited();
+    // Lists the program text, walking again only what the edits since the
+    // last whole walk can have changed; the failing byte, or 0.
+    std::int64_t walkProgram(const std::string& program);
+    void noteTextEdit(int position, int removed, int added);
     ProgramTextBox* programBox() const;
     // Replaces the program text as one undo step.
     void replaceProgramText(const QString& text);
@@ -228,6 +233,11 @@ private:
     files::ProgramKind programKind_ = files::ProgramKind::Compiled;
     std::string programName_;
     PreparedCommand prepared_;
+    // The last program text that decoded whole, and the edits made since.
+    std::optional<WalkedListing> walked_;
+    std::optional<TextEdit> editSinceWalk_;
+    // Whether the view shows walked_'s lines (a line edit makes it differ).
+    bool listingIsWalk_ = false;
     QString operandLimit_;
     qint64 errorPosition_ = 0;
     bool decompiling_ = false;

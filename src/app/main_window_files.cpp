@@ -164,6 +164,7 @@ bool Form1::openProgram(const QString& path)
                           QStringLiteral(", so it cannot be edited line by line. The program is left as it was; "
                                          "open it in Decompiler mode to see where it stops."));
         listing_->replaceAll(std::move(decoded.lines));
+        listingIsWalk_ = false;
         listing_->setStale(false);
         updateAddToCaption();
         updateEntryButtons();

@@ -18,7 +18,12 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "decompiler/decompile.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
 
 namespace quorvel {
 namespace {
@@ -273,6 +278,74 @@ TEST(Decompiler, LineNumbersOfSixDigitsAreDrawnWhole)
     EXPECT_GT(squeeze, 0.6); // narrowed, not shrunk past reading
     EXPECT_LE(metrics.horizontalAdvance("500000") * squeeze, width - 2 + 0.01);
     EXPECT_EQ(LineNumberDelegate::squeezeFor(metrics, "9", width - 2), 1.0);
+}
+
+TEST(Decompiler, ListingAfterEveryEditIsWhatAWholePassGives)
+{
+    // Edits re-walk only the lines round them; the rows must be exactly those
+    // of a whole pass over the text, whatever was typed, deleted or pasted.
+    // Every byte but ED and FF starts an instruction here, so that most texts
+    // decode and the rest fail now and then.
+    std::string table = testing_support::FixtureCommands;
+    for (int value = 0; value < 256; ++value)
+        if (value != 0xED && value != 0xFF && value != 0x00 && value != 0xC9) {
+            char row[64];
+            std::snprintf(row, sizeof row, "\"db %02Xh\",\"1\",\"%02X\",\"\",\"\",\"\"\r\n", value, value);
+            table += row;
+        }
+    WindowFixture fixture(table.c_str());
+    Form1& window = *fixture.window;
+    const QStringList pieces{"00", "C9", "3E05", "21ABCD", "EF4045", "DD21FFFF", "2A0000",
+                             "3E", "21", "DD", "0", "FF", "ED"};
+    std::mt19937 random(11);
+    const auto piece = [&] {
+        return pieces[static_cast<int>(random() % (random() % 4 == 0 ? pieces.size() : 7))];
+    };
+    QString program;
+    for (int i = 0; i < 300; ++i)
+        program += pieces[static_cast<int>(random() % 7)];
+    pasteAtEnd(window, program);
+    int checked = 0;
+    for (int step = 0; step < 500; ++step) {
+        QTextCursor cursor = window.Text3->textCursor();
+        const auto length = static_cast<unsigned>(window.Text3->toPlainText().size());
+        // Mostly at byte boundaries, sometimes between a byte's two digits.
+        const unsigned at = static_cast<unsigned>(random() % (length + 1)) & (random() % 4 == 0 ? ~0u : ~1u);
+        cursor.setPosition(static_cast<int>(std::min(at, length)));
+        if (random() % 3 == 0 && length > 0) {
+            const unsigned count = 2 * (1 + static_cast<unsigned>(random() % 4)) - (random() % 5 == 0 ? 1 : 0);
+            cursor.setPosition(static_cast<int>(std::min(length, at + count)), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else {
+            cursor.insertText(piece());
+        }
+        std::string text = window.Text3->toPlainText().toStdString();
+        DecompileResult whole = decompile(text, window.commands(), window.entryPoints());
+        if (!whole.succeeded() && random() % 4 != 0) {
+            // The user takes out the byte that starts nothing, as the mark shows it.
+            QTextCursor fix = window.Text3->textCursor();
+            fix.setPosition(static_cast<int>(2 * (whole.failedByte - 1)));
+            fix.setPosition(static_cast<int>(std::min<std::size_t>(text.size(), 2 * whole.failedByte)),
+                            QTextCursor::KeepAnchor);
+            fix.removeSelectedText();
+            text = window.Text3->toPlainText().toStdString();
+            whole = decompile(text, window.commands(), window.entryPoints());
+        }
+        if (!whole.succeeded() || text.size() % 2 != 0)
+            continue;
+        QStringList expected;
+        const std::vector<std::int64_t> addresses = lineAddresses(whole.lines);
+        for (std::size_t i = 0; i < whole.lines.size(); ++i)
+            expected << QStringLiteral("%1|%2|%3|%4")
+                            .arg(i + 1)
+                            .arg(QString::fromStdString(addressText(addresses[i])),
+                                 QString::fromStdString(whole.lines[i].AsmCommand),
+                                 QString::fromStdString(whole.lines[i].OpCode));
+        ASSERT_EQ(shownRows(window), expected) << "after step " << step;
+        ASSERT_EQ(window.listing().records(), whole.lines) << "after step " << step;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(Decompiler, CaretStaysWhereTheUserTyped)
