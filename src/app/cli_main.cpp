@@ -119,9 +119,11 @@ std::optional<Tables> loadTables(const std::filesystem::path& folder, bool withE
     return tables;
 }
 
-// Streams the listing of a program that decodes to standard output through
-// one buffer; false, after a message, when the output cannot be written.
-bool writeListing(std::string_view program, const Tables& tables)
+// Streams the listing of a program that decodes, whose rows a first walk
+// found, to standard output through one buffer; false, after a message, when
+// the output cannot be written.
+bool writeListing(std::string_view program, const Tables& tables,
+                  const std::vector<std::int16_t>& rows)
 {
     constexpr std::size_t BufferSize = 1 << 16;
     std::string buffer;
@@ -133,7 +135,8 @@ bool writeListing(std::string_view program, const Tables& tables)
     };
     DecompileWalk walk(program, tables.commands, tables.entryPoints);
     std::int64_t address = ProgramOrigin;
-    while (walk.next()) {
+    for (const std::int16_t row : rows) {
+        walk.replay(row);
         const DecodedLine& line = walk.line();
         appendListingLine(buffer, line.lineNumber, address, line.command, line.opCode);
         address = nextAddress(address, line.opCode.size());
@@ -157,11 +160,13 @@ int decompileCommand(const Tables& tables, const std::vector<std::string>& argum
         return input.exitStatus;
     const std::string& program = input.program.digits;
 
-    // A program that does not decode lists nothing, so a first pass only finds
-    // out whether it does; the second streams the listing out as it is decoded.
+    // A program that does not decode lists nothing, so a first walk only finds
+    // out whether it does, keeping each line's row (a table has at most 32767);
+    // the second streams the listing out as it renders them.
     DecompileWalk check(program, tables.commands, tables.entryPoints);
-    while (check.skip()) {
-    }
+    std::vector<std::int16_t> rows;
+    while (check.skip())
+        rows.push_back(static_cast<std::int16_t>(check.line().row));
     if (check.failedByte() != 0) {
         const auto offset = static_cast<std::size_t>(2 * (check.failedByte() - 1));
         std::cerr << "quorvel-cli: byte " << check.failedByte() << " (digits "
@@ -169,7 +174,7 @@ int decompileCommand(const Tables& tables, const std::vector<std::string>& argum
                   << ") starts no instruction\n";
         return ExitNoResult;
     }
-    return writeListing(program, tables) ? ExitOk : ExitNoResult;
+    return writeListing(program, tables, rows) ? ExitOk : ExitNoResult;
 }
 
 int decodeCommand(const Tables& tables, const std::vector<std::string>& arguments)

@@ -235,6 +235,12 @@ void CommandSet::CheckDecodable() const
                                                   "\" is not a number");
 }
 
+std::size_t CommandSet::RowDigits(int row) const
+{
+    // Only rows of a whole, non-negative number of digits are indexed.
+    return static_cast<std::size_t>(2 * *sizes_[static_cast<std::size_t>(row - 1)]);
+}
+
 std::int32_t CommandSet::FindRow(std::string_view opcodeText) const
 {
     CheckDecodable();

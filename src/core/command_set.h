@@ -55,6 +55,8 @@ public:
     unsigned LengthsStartingWith(std::string_view text) const;
     // Throws the TableRowError that FindRow throws for this table, if any.
     void CheckDecodable() const;
+    // The length in digits of every text that row (one FindRow gave) matches.
+    std::size_t RowDigits(int row) const;
 
     // Encodes one command with its operand written as two or four upper-case hex
     // digits and "h" ("ld a,3Fh", "b_call(4540h)"): 1 and the opcode digits of

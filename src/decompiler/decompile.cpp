@@ -28,18 +28,31 @@ bool DecompileWalk::step(bool render)
         const std::int32_t row = commands_->FindRow(window);
         if (row <= 0)
             continue;
-        command_.clear();
-        if (render) {
-            commands_->RenderRow(row, window, command_);
-            if (length == 3 && command_.starts_with("b_call"))
-                entryPoints_->LookupEntryPoint(command_, command_);
-        }
-        line_ = {nextLineNumber_++, offset_, command_, window};
+        if (render)
+            this->render(row, window);
+        else
+            command_.clear();
+        line_ = {nextLineNumber_++, offset_, row, command_, window};
         offset_ += 2 * length;
         return true;
     }
     failedByte_ = static_cast<std::int64_t>(offset_ / 2 + 1);
     return false;
+}
+
+void DecompileWalk::render(std::int32_t row, std::string_view window)
+{
+    commands_->RenderRow(row, window, command_);
+    if (window.size() == 6 && command_.starts_with("b_call"))
+        entryPoints_->LookupEntryPoint(command_, command_);
+}
+
+void DecompileWalk::replay(std::int32_t row)
+{
+    const std::string_view window = text_.substr(offset_, commands_->RowDigits(row));
+    render(row, window);
+    line_ = {nextLineNumber_++, offset_, row, command_, window};
+    offset_ += window.size();
 }
 
 DecompileResult decompile(std::string_view programText, const CommandSet& commands,

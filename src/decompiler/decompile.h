@@ -33,6 +33,7 @@ DecompileResult decompile(std::string_view programText, const CommandSet& comman
 struct DecodedLine {
     std::int32_t lineNumber = 0;
     std::size_t offset = 0; // the line's first digit in the program text
+    std::int32_t row = 0;   // the command-table row that decoded it
     std::string_view command;
     std::string_view opCode;
 };
@@ -53,6 +54,9 @@ public:
     // next() without writing the command text (line().command stays empty):
     // for a pass that only finds out whether, and where, the program decodes.
     bool skip() { return step(false); }
+    // next() for a line whose row an earlier walk over the same text found
+    // (line().row): renders it without looking it up again.
+    void replay(std::int32_t row);
 
     const DecodedLine& line() const { return line_; }
     // The first digit of the line that next() decodes.
@@ -62,6 +66,7 @@ public:
 
 private:
     bool step(bool render);
+    void render(std::int32_t row, std::string_view window);
 
     std::string_view text_;
     const CommandSet* commands_;
