@@ -6,9 +6,11 @@
 #include "core/entry_points.h"
 #include "decompiler/decompile.h"
 #include "fuzz_support.h"
-#include "reference.h"
+#include "support/row_scan.h"
 
 namespace quorvel::fuzzing {
+
+using namespace row_scan;
 
 // Returns FindCmd's result (or -2 when it threw, as it must for a table with a broken row).
 inline std::int32_t checkDecoding(const CommandSet& commands, std::string_view text, std::string& command)

@@ -1,5 +1,6 @@
 #include "core/command_set.h"
 #include "core/text.h"
+#include "support/row_scan.h"
 #include "support/tables.h"
 
 #include <gtest/gtest.h>
@@ -158,65 +159,6 @@ TEST(AsmToOP, MatchingRowWithUnusableSizeIsReported)
     EXPECT_EQ(commands.AsmToOP("ld a,01h", opcode), 1); // rows that do not match are not read
 }
 
-// The lookups written as plain scans over every row, straight from their rules,
-// to hold the indexed ones against.
-int linearFindCmd(const CommandTable& table, std::string_view text)
-{
-    std::vector<int> candidates;
-    for (int row = 1; row <= table.count(); ++row) {
-        const CommandRecord& r = table.row(row);
-        if (*parseSize(r.Size) != static_cast<double>(text.size()) / 2)
-            continue;
-        if (r.Byte1 != mid(text, 1, 2))
-            continue;
-        if (text.size() > 3 && r.Byte2 != "XX" && r.Byte2 != mid(text, 3, 2))
-            continue;
-        if (text.size() > 5 && r.Byte3 != "XX" && r.Byte3 != "YY" && r.Byte3 != mid(text, 5, 2))
-            continue;
-        if (text.size() > 7 && r.Byte4 != "YY" && r.Byte4 != mid(text, 7, 2))
-            continue;
-        candidates.push_back(row);
-    }
-    if (candidates.size() == 1)
-        return candidates.front();
-    return candidates.empty() ? -1 : 0;
-}
-
-std::string linearAsmToOP(const CommandTable& table, const std::string& text)
-{
-    const std::size_t length = text.size();
-    std::size_t position = 0;
-    int width = 0;
-    auto hex = [&](std::size_t p) { return isUpperHexDigit(text[p - 1]); };
-    for (std::size_t p = 1; p + 2 <= length; ++p)
-        if (text[p + 1] == 'h' && hex(p) && hex(p + 1))
-            position = p, width = 8;
-    for (std::size_t p = 1; p + 4 <= length; ++p)
-        if (text[p + 3] == 'h' && hex(p) && hex(p + 1) && hex(p + 2) && hex(p + 3))
-            position = p, width = 16;
-    std::string key = text;
-    std::string low;
-    std::string high;
-    if (width == 8) {
-        low = text.substr(position - 1, 2);
-        key = text.substr(0, position - 1) + "xx" + text.substr(position + 2);
-    } else if (width == 16) {
-        high = text.substr(position - 1, 2);
-        low = text.substr(position + 1, 2);
-        key = text.substr(0, position - 1) + "yyxx" + text.substr(position + 4);
-    }
-    std::string opcode = "(none)";
-    for (const CommandRecord& r : table.rows()) {
-        if (r.Mnemonic != key)
-            continue;
-        opcode = r.Byte1 + (r.Byte2 == "XX" ? low : r.Byte2) +
-                 (r.Byte3 == "XX" ? low : r.Byte3 == "YY" ? high : r.Byte3) +
-                 (r.Byte4 == "YY" ? high : r.Byte4);
-        opcode = opcode.substr(0, 2 * static_cast<std::size_t>(*parseSize(r.Size)));
-    }
-    return opcode;
-}
-
 TEST(CommandSet, IndexedLookupsAgreeWithPlainScans)
 {
     std::mt19937 random(20261213);
@@ -249,14 +191,15 @@ TEST(CommandSet, IndexedLookupsAgreeWithPlainScans)
                 text += pick(pieces);
             std::string command = "untouched";
             const int result = decoding.FindCmd(text, command);
-            const int expected = linearFindCmd(decodingTable, text);
-            ASSERT_EQ(result, std::min(expected, 1)) << "text " << text;
-            EXPECT_EQ(command, result == 1 ? "row " + std::to_string(expected) : "untouched");
+            const row_scan::Decoded expected = row_scan::decodeRowByRow(decodingTable, text);
+            ASSERT_EQ(result, expected.result) << "text " << text;
+            EXPECT_EQ(command, result == 1 ? expected.command : "untouched");
 
             const std::string typed = pick(commandsTyped);
             std::string opcode;
             const int found = encoding.AsmToOP(typed, opcode);
-            EXPECT_EQ(found == 1 ? opcode : "(none)", linearAsmToOP(encodingTable, typed)) << typed;
+            const row_scan::Encoded encoded = row_scan::encodeRowByRow(encodingTable, typed);
+            EXPECT_EQ(found == 1 ? opcode : "(none)", encoded.result == 1 ? encoded.opcode : "(none)") << typed;
         }
     }
 }

@@ -20,16 +20,6 @@ using namespace testing_support;
 
 const CommandTable& table() { return committedCommands().table(); }
 
-const std::string& byteField(const CommandRecord& record, int field)
-{
-    switch (field) {
-    case 1: return record.Byte1;
-    case 2: return record.Byte2;
-    case 3: return record.Byte3;
-    default: return record.Byte4;
-    }
-}
-
 std::string describe(int row)
 {
     const CommandRecord& r = table().row(row);

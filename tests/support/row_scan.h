@@ -1,8 +1,8 @@
 #pragma once
 
 // The command table's lookups done the slow, plain way their comments describe:
-// one row after another, in table order. The fuzz targets hold the indexed
-// lookups of CommandSet and EntryPointSet to these answers.
+// one row after another, in table order. The unit tests and the fuzz targets
+// hold the indexed lookups of CommandSet and EntryPointSet to these answers.
 
 #include "core/text.h"
 #include "data/tables.h"
@@ -13,17 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorvel::fuzzing {
-
-inline const std::string& byteField(const CommandRecord& row, int number)
-{
-    switch (number) {
-    case 1: return row.Byte1;
-    case 2: return row.Byte2;
-    case 3: return row.Byte3;
-    default: return row.Byte4;
-    }
-}
+namespace quorvel::row_scan {
 
 // Every occurrence of a two-character pattern found scanning positions 1 to L-1
 // of the text as it was when the scan began, the scan going on inside what was put in.
@@ -172,4 +162,4 @@ inline int namingRow(const EntryTable& table, std::string_view text)
     return 0;
 }
 
-} // namespace quorvel::fuzzing
+} // namespace quorvel::row_scan
