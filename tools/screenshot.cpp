@@ -1,14 +1,21 @@
 // Takes the README's screenshot: opens the real main window (and, with
 // "search", the search window beside it), pastes a short program, and saves
-// what the X screen shows. Run under Xvfb:
+// what the X screen shows. With "file" it opens the program from a .8xp file
+// instead and shows the program box's right-click menu. Run under Xvfb:
 //
 //   xvfb-run -s "-screen 0 1024x640x24" build/.../bin/screenshot docs/main-window.png
+//
+// (with a window manager such as twm running, the title bar shows as well).
 
 #include "app/look.h"
 #include "app/main_window.h"
+#include "app/program_text_box.h"
 #include "app/search_window.h"
+#include "files/program_file.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -34,7 +41,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search|missing]\n");
+        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search|missing|file]\n");
         return 2;
     }
     quorvel::applyLook();
@@ -49,12 +56,31 @@ int main(int argc, char** argv)
     window.show();
     settle();
     // Clear the screen, show a string, wait for a key, return.
+    const QString program = QStringLiteral("ef4045210000224b8421ae9def0a45ef7249c948454c4c4f00");
     window.Text3->setFocus();
-    window.Text3->insertPlainText(QStringLiteral(
-        "ef4045210000224b8421ae9def0a45ef7249c948454c4c4f00"));
-    settle();
-
     QRect area = window.frameGeometry();
+    if (mode == QStringLiteral("file")) {
+        const QString path = emptyFolder.filePath(QStringLiteral("HELLO.8xp"));
+        const quorvel::files::WriteResult written =
+            quorvel::files::writeProgram(program.toStdString(), "HELLO", quorvel::files::ProgramKind::Compiled);
+        QFile file(path);
+        if (!written.ok() || !file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qint64>(written.bytes.size()));
+        file.close();
+        window.openProgram(path);
+        settle();
+        auto* box = static_cast<quorvel::ProgramTextBox*>(window.Text3);
+        QMenu* menu = box->createContextMenu();
+        menu->popup(box->mapToGlobal(QPoint(box->width() / 3, 8)));
+        settle();
+        area = area.united(menu->geometry());
+    } else {
+        window.Text3->insertPlainText(program);
+        settle();
+    }
+
+    area = area.united(window.frameGeometry());
     if (mode == QStringLiteral("search")) {
         window.Command10_Click();
         quorvel::Form2* search = window.searchWindow();
