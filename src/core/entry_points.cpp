@@ -2,19 +2,41 @@
 
 #include "core/text.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 EntryPointSet::EntryPointSet(EntryTable table) : table_(std::move(table))
 {
-    for (int row = 1; row <= table_.count(); ++row)
-        firstRowByAddress_.try_emplace(table_.row(row).Address, row);
+    rowsByAddress_.reserve(table_.rows().size());
+    for (int row = 1; row <= table_.count(); ++row) {
+        const std::string& address = table_.row(row).Address;
+        if (address.size() <= 5)
+            rowsByAddress_.emplace_back(packed(address), row);
+    }
+    // Rows in file order within an address, and the first of them kept.
+    std::sort(rowsByAddress_.begin(), rowsByAddress_.end());
+    rowsByAddress_.erase(std::unique(rowsByAddress_.begin(), rowsByAddress_.end(),
+                                     [](const auto& a, const auto& b) { return a.first == b.first; }),
+                         rowsByAddress_.end());
+}
+
+std::uint64_t EntryPointSet::packed(std::string_view address)
+{
+    std::uint64_t key = 0;
+    for (char c : address)
+        key = (key << 8) | static_cast<unsigned char>(c);
+    // The length in the top bits keeps "0" apart from "\0" + "0".
+    return key | (static_cast<std::uint64_t>(address.size()) << 56);
 }
 
 std::int32_t EntryPointSet::LookupEntryPoint(const std::string& decodedText,
                                              std::string& namedText) const
 {
-    const auto found = firstRowByAddress_.find(mid(decodedText, 8, 5));
-    if (found == firstRowByAddress_.end())
+    const std::uint64_t key = packed(mid(decodedText, 8, 5));
+    const auto found = std::lower_bound(rowsByAddress_.begin(), rowsByAddress_.end(),
+                                        std::pair<std::uint64_t, int>(key, 0));
+    if (found == rowsByAddress_.end() || found->first != key)
         return 0;
     // decodedText may be namedText: it is not read again past this point.
     namedText.assign("b_call(").append(table_.row(found->second).Name).append(")");

@@ -3,10 +3,10 @@
 #include "data/tables.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -26,14 +26,13 @@ public:
     std::int32_t LookupEntryPoint(const std::string& decodedText, std::string& namedText) const;
 
 private:
-    // Lets the address be looked up as a view into the decoded text, without a copy.
-    struct AddressHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
+    // An address of up to five characters (every one a lookup can match) packed
+    // with its length into one number; sorted, first rows first, so that
+    // start-up builds one array instead of a node for each of the 1,600 entries.
+    static std::uint64_t packed(std::string_view address);
 
     EntryTable table_;
-    std::unordered_map<std::string, int, AddressHash, std::equal_to<>> firstRowByAddress_;
+    std::vector<std::pair<std::uint64_t, int>> rowsByAddress_;
 };
 
 } // namespace quorvel
