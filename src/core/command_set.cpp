@@ -141,19 +141,24 @@ void CommandSet::Pattern::freeze()
     // At most half full, so that every probe ends soon at an empty slot.
     std::size_t size = 2;
     shift = 63;
-    while (size < 2 * rows.size()) {
+    while (size < 2 * pending.size()) {
         size *= 2;
         --shift;
     }
     slotTable.assign(size, Slot{});
     const std::size_t mask = size - 1;
-    for (const auto& [key, hit] : rows) {
+    // Rows come in file order: the first with a key is the one a lone match names.
+    for (const auto& [key, row] : pending) {
         std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> shift;
-        while (slotTable[i].hit.count != 0)
+        while (slotTable[i].hit.count != 0 && slotTable[i].key != key)
             i = (i + 1) & mask;
-        slotTable[i] = {key, hit};
+        Slot& slot = slotTable[i];
+        if (slot.hit.count++ == 0) {
+            slot.key = key;
+            slot.hit.row = row;
+        }
     }
-    rows = {};
+    pending = {};
 }
 
 void CommandSet::indexForDecoding(int row, double size)
@@ -198,9 +203,7 @@ void CommandSet::indexForDecoding(int row, double size)
         pattern->wildcards = wildcards;
         pattern->mask = mask;
     }
-    Hit& hit = pattern->rows[key];
-    if (hit.count++ == 0)
-        hit.row = row;
+    pattern->pending.emplace_back(key, row);
 }
 
 const std::vector<CommandSet::Pattern>* CommandSet::patternsFor(std::size_t length) const

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -71,7 +72,7 @@ private:
     };
     // Rows that a text of one length can match, grouped by which checked byte
     // fields are placeholders; each group is keyed by the literal bytes it needs.
-    // Built in a map, then frozen into an open-addressed table: the walk looks
+    // Gathered, then frozen into an open-addressed table: the walk looks
     // up several keys a byte, and probing one small array beats hashing into buckets.
     struct Pattern {
         struct Slot {
@@ -80,7 +81,8 @@ private:
         };
         unsigned wildcards = 0;
         std::uint64_t mask = 0; // the characters of a text that make its key
-        std::unordered_map<std::uint64_t, Hit> rows; // while the index is built
+        // While the index is built: each indexed row's key, in row order.
+        std::vector<std::pair<std::uint64_t, int>> pending;
         std::vector<Slot> slotTable; // not "slots": Qt reserves that word as a macro
         unsigned shift = 63;
 
