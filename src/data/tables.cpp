@@ -60,6 +60,9 @@ EntryTable readEntryTable(const std::filesystem::path& path)
 
 std::optional<double> parseSize(std::string_view size)
 {
+    // Every row of the committed table: one digit, read without the general parser.
+    if (size.size() == 1 && isDigit(size[0]))
+        return size[0] - '0';
     while (!size.empty() && isBlank(size.front()))
         size.remove_prefix(1);
     while (!size.empty() && isBlank(size.back()))
