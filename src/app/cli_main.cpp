@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -125,23 +126,29 @@ std::optional<Tables> loadTables(const std::filesystem::path& folder, bool withE
 bool writeListing(std::string_view program, const Tables& tables,
                   const std::vector<std::int16_t>& rows)
 {
-    constexpr std::size_t BufferSize = 1 << 16;
-    std::string buffer;
-    buffer.reserve(BufferSize + 256);
+    std::size_t capacity = 1 << 16;
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t used = 0;
     bool written = true;
     const auto flush = [&] {
-        written = written && std::fwrite(buffer.data(), 1, buffer.size(), stdout) == buffer.size();
-        buffer.clear();
+        written = written && std::fwrite(buffer.get(), 1, used, stdout) == used;
+        used = 0;
     };
     DecompileWalk walk(program, tables.commands, tables.entryPoints);
     std::int64_t address = ProgramOrigin;
     for (const std::int16_t row : rows) {
         walk.replay(row);
         const DecodedLine& line = walk.line();
-        appendListingLine(buffer, line.lineNumber, address, line.command, line.opCode);
-        address = nextAddress(address, line.opCode.size());
-        if (buffer.size() >= BufferSize)
+        const std::size_t room = listingLineRoom(line.command, line.opCode);
+        if (used + room > capacity) {
             flush();
+            if (room > capacity) // a command text longer than the whole buffer
+                buffer = std::make_unique_for_overwrite<char[]>(capacity = room);
+        }
+        used = static_cast<std::size_t>(
+            writeListingLine(buffer.get() + used, line.lineNumber, address, line.command, line.opCode) -
+            buffer.get());
+        address = nextAddress(address, line.opCode.size());
     }
     flush();
     if (!written || std::fflush(stdout) != 0) {

@@ -67,12 +67,16 @@ void appendListingLine(std::string& out, std::int32_t lineNumber, std::int64_t a
         out.append("\t").append(command).append("\t").append(opCode).append("\n");
         return;
     }
-    // Written in place: sign and ten digits, sixteen hex digits and a colon, three tabs and a line feed.
     const std::size_t start = out.size();
-    out.resize(start + 11 + 17 + 4 + command.size() + opCode.size());
-    char* const begin = out.data() + start;
-    char* end = out.data() + out.size();
-    char* p = std::to_chars(begin, end, lineNumber).ptr;
+    out.resize(start + listingLineRoom(command, opCode));
+    char* const end = writeListingLine(out.data() + start, lineNumber, address, command, opCode);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+char* writeListingLine(char* out, std::int32_t lineNumber, std::int64_t address,
+                       std::string_view command, std::string_view opCode)
+{
+    char* p = std::to_chars(out, out + 11, lineNumber).ptr;
     *p++ = '\t';
     char digits[16];
     char* first = digits + sizeof digits;
@@ -88,7 +92,7 @@ void appendListingLine(std::string& out, std::int32_t lineNumber, std::int64_t a
     *p++ = '\t';
     p = std::copy(opCode.begin(), opCode.end(), p);
     *p++ = '\n';
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    return p;
 }
 
 } // namespace quorvel

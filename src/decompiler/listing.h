@@ -37,4 +37,15 @@ std::string addressText(std::int64_t address);
 void appendListingLine(std::string& out, std::int32_t lineNumber, std::int64_t address,
                        std::string_view command, std::string_view opCode);
 
+// The same line written at out, which has room for listingLineRoom(command,
+// opCode) characters, for a writer with a buffer of its own; returns its end.
+// The address must not be negative (no walk gives one).
+inline std::size_t listingLineRoom(std::string_view command, std::string_view opCode)
+{
+    // Sign and ten digits, sixteen hex digits and a colon, three tabs and a line feed.
+    return 11 + 17 + 4 + command.size() + opCode.size();
+}
+char* writeListingLine(char* out, std::int32_t lineNumber, std::int64_t address,
+                       std::string_view command, std::string_view opCode);
+
 } // namespace quorvel
