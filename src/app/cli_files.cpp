@@ -51,7 +51,10 @@ std::string writeFileAtomically(const std::filesystem::path& path,
 {
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += path.filename().string();
+    hidden += ".XXXXXX";
+    std::string temporary = (folder / hidden).string();
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         return std::strerror(errno);

@@ -4,12 +4,14 @@
 #include "app/cli_files.h"
 #include "app/cli_input.h"
 #include "app/cli_source.h"
+#include "app/cli_tables.h"
 #include "construct/command_builder.h"
 #include "core/command_set.h"
 #include "core/entry_points.h"
 #include "core/executable_folder.h"
 #include "core/text.h"
 #include "decompiler/decompile.h"
+#include "decompiler/error_location.h"
 #include "search/matches.h"
 
 #include <cctype>
@@ -85,34 +87,14 @@ struct Tables {
     EntryPointSet entryPoints;
 };
 
-// One data file beside quorvel-cli; nothing, after a message naming it, when
-// it is missing or cannot be read.
-template <class Table>
-std::optional<Table> loadTable(const std::filesystem::path& path,
-                               Table (*read)(const std::filesystem::path&))
-{
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        std::cerr << "quorvel-cli: data file " << path.string()
-                  << " is missing; it belongs beside quorvel-cli\n";
-        return std::nullopt;
-    }
-    try {
-        return read(path);
-    } catch (const DataFileError& failure) {
-        std::cerr << "quorvel-cli: data file " << failure.what() << '\n';
-        return std::nullopt;
-    }
-}
-
 std::optional<Tables> loadTables(const std::filesystem::path& folder, bool withEntryPoints)
 {
-    std::optional<CommandTable> commands = loadTable(folder / CommandFileName, readCommandTable);
+    std::optional<CommandTable> commands = cli::loadDataFile<CommandTable>(folder / CommandFileName, readCommandTable);
     if (!commands)
         return std::nullopt;
     Tables tables{CommandSet(std::move(*commands)), {}};
     if (withEntryPoints) {
-        std::optional<EntryTable> entries = loadTable(folder / EntryFileName, readEntryTable);
+        std::optional<EntryTable> entries = cli::loadDataFile<EntryTable>(folder / EntryFileName, readEntryTable);
         if (!entries)
             return std::nullopt;
         tables.entryPoints = EntryPointSet(std::move(*entries));
@@ -175,10 +157,11 @@ int decompileCommand(const Tables& tables, const std::vector<std::string>& argum
     while (check.skip())
         rows.push_back(static_cast<std::int16_t>(check.line().row));
     if (check.failedByte() != 0) {
-        const auto offset = static_cast<std::size_t>(2 * (check.failedByte() - 1));
+        const DigitSpan digits = failingDigits(check.failedByte(), static_cast<std::int64_t>(program.size()));
+        const auto end = static_cast<std::size_t>(digits.start + digits.length);
         std::cerr << "quorvel-cli: byte " << check.failedByte() << " (digits "
-                  << program.substr(offset, 8) << (program.size() > offset + 8 ? "..." : "")
-                  << ") starts no instruction\n";
+                  << program.substr(static_cast<std::size_t>(digits.start), static_cast<std::size_t>(digits.length))
+                  << (program.size() > end ? "..." : "") << ") starts no instruction\n";
         return ExitNoResult;
     }
     return writeListing(program, tables, rows) ? ExitOk : ExitNoResult;

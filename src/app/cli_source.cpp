@@ -1,6 +1,7 @@
 #include "app/cli_source.h"
 
 #include "app/cli_input.h"
+#include "app/cli_tables.h"
 #include "core/command_set.h"
 #include "core/entry_points.h"
 #include "core/executable_folder.h"
@@ -17,22 +18,6 @@ namespace {
 constexpr int ExitOk = 0;
 constexpr int ExitUsage = 2;
 
-template <class Result, class Read>
-std::optional<Result> load(const std::filesystem::path& path, Read read)
-{
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        std::cerr << "quorvel-cli: data file " << path.string() << " is missing; it belongs beside quorvel-cli\n";
-        return std::nullopt;
-    }
-    try {
-        return read(path);
-    } catch (const DataFileError& failure) {
-        std::cerr << "quorvel-cli: data file " << failure.what() << '\n';
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 int sourceCommand(const std::vector<std::string>& arguments)
@@ -42,16 +27,16 @@ int sourceCommand(const std::vector<std::string>& arguments)
         return ExitUsage;
     }
     const std::filesystem::path folder = executableFolder();
-    const auto commands = load<CommandTable>(folder / CommandFileName, readCommandTable);
+    const auto commands = loadDataFile<CommandTable>(folder / CommandFileName, readCommandTable);
     if (!commands)
         return ExitUsage;
-    const auto entries = load<EntryTable>(folder / EntryFileName, readEntryTable);
+    const auto entries = loadDataFile<EntryTable>(folder / EntryFileName, readEntryTable);
     if (!entries)
         return ExitUsage;
-    auto ram = load<std::vector<RamAddress>>(folder / RamFileName, readRamAddresses);
+    auto ram = loadDataFile<std::vector<RamAddress>>(folder / RamFileName, readRamAddresses);
     if (!ram)
         return ExitUsage;
-    auto flags = load<std::vector<IyFlag>>(folder / IyFlagFileName, readIyFlags);
+    auto flags = loadDataFile<std::vector<IyFlag>>(folder / IyFlagFileName, readIyFlags);
     if (!flags)
         return ExitUsage;
 

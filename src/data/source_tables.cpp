@@ -37,20 +37,6 @@ std::vector<LinedRecord> linedRecords(std::string_view bytes, int fieldCount, co
     return records;
 }
 
-std::string fileBytes(const std::filesystem::path& path)
-{
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw DataFileError(path.string(), 0, "is a folder, not a file");
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw DataFileError(path.string(), 0, "cannot be opened for reading");
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        throw DataFileError(path.string(), 0, "cannot be read");
-    return bytes;
-}
-
 // The names go into assembler sources as they stand, so they must be symbols.
 bool isSymbol(std::string_view name)
 {
@@ -137,12 +123,12 @@ std::vector<IyFlag> parseIyFlags(std::string_view bytes, const std::string& file
 
 std::vector<RamAddress> readRamAddresses(const std::filesystem::path& path)
 {
-    return parseRamAddresses(fileBytes(path), path.string());
+    return parseRamAddresses(readDataFile(path), path.string());
 }
 
 std::vector<IyFlag> readIyFlags(const std::filesystem::path& path)
 {
-    return parseIyFlags(fileBytes(path), path.string());
+    return parseIyFlags(readDataFile(path), path.string());
 }
 
 } // namespace quorvel

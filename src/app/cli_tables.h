@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/item_reader.h"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+namespace quorvel::cli {
+
+// One data file beside quorvel-cli, read by read(path); nothing, after a
+// message naming the file and the problem, when it is missing or unreadable.
+template <class Result, class Read>
+std::optional<Result> loadDataFile(const std::filesystem::path& path, Read read)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        std::cerr << "quorvel-cli: data file " << path.string() << " is missing; it belongs beside quorvel-cli\n";
+        return std::nullopt;
+    }
+    try {
+        return read(path);
+    } catch (const DataFileError& failure) {
+        std::cerr << "quorvel-cli: data file " << failure.what() << '\n';
+        return std::nullopt;
+    }
+}
+
+} // namespace quorvel::cli
