@@ -121,6 +121,9 @@ ReadResult readHexText(Bytes bytes, HexTextRule rule)
         bytes = bytes.subspan(ByteOrderMark.size());
     ReadResult result;
     std::string& digits = result.program.digits;
+    // Room for every byte at once: growing by doubling would keep two copies
+    // of a long program alive, and copy it again and again.
+    digits.reserve(bytes.size());
     std::size_t line = 1;
     std::size_t column = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
