@@ -2,7 +2,7 @@
 // files: a few programs written out in full and a large generated one held by
 // its length and checksum. Any change to the listing's text shows here.
 
-#include "data/committed_tables.h"
+#include "data_files/committed_tables.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "data/committed_tables.h"
+#include "data_files/committed_tables.h"
 
 #include "core/program_tables.h"
-#include "data/z80_reference.h"
+#include "data_files/z80_reference.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -1,7 +1,7 @@
 // Whole programs through the decompile walk with the committed tables.
 
-#include "data/committed_tables.h"
-#include "data/z80_reference.h"
+#include "data_files/committed_tables.h"
+#include "data_files/z80_reference.h"
 #include "decompiler/decompile.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The committed entry-point table, entrydb.txt, and its generator.
 
-#include "data/committed_tables.h"
-#include "data/z80_reference.h"
+#include "data_files/committed_tables.h"
+#include "data_files/z80_reference.h"
 #include "data_tables.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The committed data files are exactly what tools/make_data_files writes.
 
-#include "data/committed_tables.h"
+#include "data_files/committed_tables.h"
 #include "data/source_tables.h"
-#include "data/z80_reference.h"
+#include "data_files/z80_reference.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // table's own rules, against the decoder and encoder, and against independent
 // Z80 tools (objdump as disassembler, pasmo and z80asm as assemblers).
 
-#include "data/committed_tables.h"
-#include "data/z80_reference.h"
+#include "data_files/committed_tables.h"
+#include "data_files/z80_reference.h"
 
 #include <gtest/gtest.h>
 

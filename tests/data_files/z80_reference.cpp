@@ -1,4 +1,4 @@
-#include "data/z80_reference.h"
+#include "data_files/z80_reference.h"
 
 #include "core/text.h"
 #include "support/process.h"

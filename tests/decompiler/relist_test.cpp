@@ -2,7 +2,7 @@
 // and random edits, the changed rows put into the old listing must give exactly
 // what a whole walk of the new text gives, failures included.
 
-#include "data/committed_tables.h"
+#include "data_files/committed_tables.h"
 #include "decompiler/relist.h"
 
 #include <gtest/gtest.h>

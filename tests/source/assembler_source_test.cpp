@@ -4,8 +4,8 @@
 // a 16 KiB program. The golden files pin what the source looks like.
 
 #include "analysis/flow.h"
-#include "data/committed_tables.h"
-#include "data/z80_reference.h"
+#include "data_files/committed_tables.h"
+#include "data_files/z80_reference.h"
 #include "program_maker.h"
 #include "source/assembler_source.h"
 #include "support/process.h"

@@ -2,7 +2,7 @@
 // of quorvel-cli in a folder of its own with copies of the data files.
 
 #include "core/executable_folder.h"
-#include "data/z80_reference.h"
+#include "data_files/z80_reference.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // ramaddrs.txt and iyflags.txt: the generator's conversion of the TI-83 Plus
 // lists, the readers' errors, and the names the committed files give.
 
-#include "data/z80_reference.h"
+#include "data_files/z80_reference.h"
 #include "data_tables.h"
 #include "source/source_names.h"
 
