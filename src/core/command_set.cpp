@@ -73,16 +73,6 @@ void replaceScanning(std::string& text, const char (&pattern)[3], std::string_vi
             text.replace(i, 2, replacement);
 }
 
-const std::string& field(const CommandRecord& record, int number)
-{
-    switch (number) {
-    case 1: return record.Byte1;
-    case 2: return record.Byte2;
-    case 3: return record.Byte3;
-    default: return record.Byte4;
-    }
-}
-
 } // namespace
 
 TableRowError::TableRowError(int row, const std::string& problem)
@@ -176,7 +166,7 @@ void CommandSet::indexForDecoding(int row, double size)
     for (int number = 1; number <= 4; ++number) {
         if (!checked(number, length))
             continue;
-        const std::string& value = field(record, number);
+        const std::string& value = byteField(record, number);
         if (isPlaceholder(number, value)) {
             wildcards |= 1u << number;
             continue;
