@@ -2,6 +2,7 @@
 // files, dropping files on the window, and the assembler source. The formats
 // and their rules live in files/ and source/; this wires them to the window.
 
+#include "app/latin1.h"
 #include "app/listing_model.h"
 #include "app/main_window.h"
 #include "app/program_text_box.h"
@@ -62,8 +63,6 @@ QString withExtension(const QString& path, const QString& extension)
 }
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
-
-QString fromBytes(const std::string& text) { return QString::fromLatin1(text); }
 
 QAction* fileAction(QWidget* window, const QString& text, const QKeySequence& keys = {})
 {
