@@ -82,30 +82,10 @@ std::string joined(const std::vector<std::string>& words)
     return text;
 }
 
-struct Tables {
-    CommandSet commands;
-    EntryPointSet entryPoints;
-};
-
-std::optional<Tables> loadTables(const std::filesystem::path& folder, bool withEntryPoints)
-{
-    std::optional<CommandTable> commands = cli::loadDataFile<CommandTable>(folder / CommandFileName, readCommandTable);
-    if (!commands)
-        return std::nullopt;
-    Tables tables{CommandSet(std::move(*commands)), {}};
-    if (withEntryPoints) {
-        std::optional<EntryTable> entries = cli::loadDataFile<EntryTable>(folder / EntryFileName, readEntryTable);
-        if (!entries)
-            return std::nullopt;
-        tables.entryPoints = EntryPointSet(std::move(*entries));
-    }
-    return tables;
-}
-
 // Streams the listing of a program that decodes, whose rows a first walk
 // found, to standard output through one buffer; false, after a message, when
 // the output cannot be written.
-bool writeListing(std::string_view program, const Tables& tables,
+bool writeListing(std::string_view program, const ProgramTables& tables,
                   const std::vector<std::int16_t>& rows)
 {
     std::size_t capacity = 1 << 16;
@@ -140,7 +120,7 @@ bool writeListing(std::string_view program, const Tables& tables,
     return true;
 }
 
-int decompileCommand(const Tables& tables, const std::vector<std::string>& arguments)
+int decompileCommand(const ProgramTables& tables, const std::vector<std::string>& arguments)
 {
     if (arguments.size() > 1)
         return usageError("decompile takes at most one FILE");
@@ -167,7 +147,7 @@ int decompileCommand(const Tables& tables, const std::vector<std::string>& argum
     return writeListing(program, tables, rows) ? ExitOk : ExitNoResult;
 }
 
-int decodeCommand(const Tables& tables, const std::vector<std::string>& arguments)
+int decodeCommand(const ProgramTables& tables, const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
         return usageError("decode takes one HEX argument, e.g. 3E0A");
@@ -186,7 +166,7 @@ int decodeCommand(const Tables& tables, const std::vector<std::string>& argument
     }
 }
 
-int encodeCommand(const Tables& tables, const std::vector<std::string>& arguments)
+int encodeCommand(const ProgramTables& tables, const std::vector<std::string>& arguments)
 {
     if (arguments.empty())
         return usageError("encode takes a COMMAND, e.g. \"ld a,0Ah\"");
@@ -208,7 +188,7 @@ int encodeCommand(const Tables& tables, const std::vector<std::string>& argument
     return ExitOk;
 }
 
-int searchCommand(const Tables& tables, const std::vector<std::string>& arguments)
+int searchCommand(const ProgramTables& tables, const std::vector<std::string>& arguments)
 {
     std::ostringstream out;
     const std::vector<SearchMatch> matches = listMatches(tables.commands.table(), joined(arguments));
@@ -247,7 +227,7 @@ int main(int argc, char** argv)
     if (command == "source")
         return cli::sourceCommand(arguments);
 
-    using Handler = int (*)(const Tables&, const std::vector<std::string>&);
+    using Handler = int (*)(const ProgramTables&, const std::vector<std::string>&);
     Handler handler = nullptr;
     if (command == "decompile")
         handler = decompileCommand;
@@ -262,8 +242,8 @@ int main(int argc, char** argv)
 
     // Left to the system at exit: freeing every row one by one takes longer
     // than listing a short program.
-    static const std::optional<Tables>* const tables =
-        new std::optional<Tables>(loadTables(executableFolder(), command == "decompile"));
+    static const std::optional<ProgramTables>* const tables =
+        new std::optional<ProgramTables>(cli::loadTables(executableFolder(), command == "decompile"));
     if (!*tables)
         return ExitUsage;
     try {

@@ -27,11 +27,8 @@ int sourceCommand(const std::vector<std::string>& arguments)
         return ExitUsage;
     }
     const std::filesystem::path folder = executableFolder();
-    const auto commands = loadDataFile<CommandTable>(folder / CommandFileName, readCommandTable);
-    if (!commands)
-        return ExitUsage;
-    const auto entries = loadDataFile<EntryTable>(folder / EntryFileName, readEntryTable);
-    if (!entries)
+    const std::optional<ProgramTables> tables = loadTables(folder, true);
+    if (!tables)
         return ExitUsage;
     auto ram = loadDataFile<std::vector<RamAddress>>(folder / RamFileName, readRamAddresses);
     if (!ram)
@@ -46,11 +43,9 @@ int sourceCommand(const std::vector<std::string>& arguments)
     if (!input.ok())
         return input.exitStatus;
 
-    const CommandSet commandSet(std::move(*commands));
-    const EntryPointSet entryPoints(std::move(*entries));
     const SourceNames names(std::move(*ram), std::move(*flags));
     try {
-        std::cout << assemblerSource(input.program.digits, {commandSet, entryPoints, names});
+        std::cout << assemblerSource(input.program.digits, {tables->commands, tables->entryPoints, names});
     } catch (const TableRowError& error) {
         std::cerr << "quorvel-cli: " << CommandFileName << ": " << error.what() << '\n';
         return ExitUsage;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/program_tables.h"
 #include "data/item_reader.h"
 
 #include <filesystem>
@@ -26,5 +27,10 @@ std::optional<Result> loadDataFile(const std::filesystem::path& path, Read read)
         return std::nullopt;
     }
 }
+
+// The command table and, when asked for, the entry-point table beside
+// quorvel-cli; nothing, after a message, when one cannot be had. Commands that
+// name no ROM calls leave entrydb.txt unread, for a quicker start.
+std::optional<ProgramTables> loadTables(const std::filesystem::path& folder, bool withEntryPoints);
 
 } // namespace quorvel::cli

@@ -221,6 +221,8 @@ private:
     std::optional<std::string> programDigits(const QString& title, files::HexTextRule rule);
     bool saveTo(const QString& path, files::ProgramKind kind, const std::string& name);
     bool writeFile(const QString& path, const QByteArray& bytes, const QString& title);
+    // The assembler source of the program text; nothing, after a message, when none can be made.
+    std::optional<std::string> assemblerSourceText();
 
     QString dataFolder_;
     std::unique_ptr<Dialogs> dialogs_;

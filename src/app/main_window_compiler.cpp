@@ -59,9 +59,7 @@ void Form1::RebuildProgramText()
     if (rebuilt == Text3->toPlainText())
         return;
     // One undo step, so that the text it replaced can be had back.
-    QTextCursor cursor(Text3->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(rebuilt);
+    replaceProgramText(rebuilt);
     programBox()->clearErrorMark();
     listing_->setStale(false);
 }

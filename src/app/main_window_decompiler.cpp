@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBlock>
 
 namespace quorvel {
 
@@ -141,9 +140,8 @@ std::int64_t Form1::walkProgram(const std::string& program)
     return 0;
 }
 
-void Form1::noteTextEdit(int position, int removed, int added)
+void Form1::noteTextEdit(int position, int, int added)
 {
-    (void)removed;
     // Qt may count the block's end in a change; a wider span is always safe.
     const auto length = static_cast<std::size_t>(std::max(0, Text3->document()->characterCount() - 1));
     const std::size_t first = std::min(static_cast<std::size_t>(std::max(position, 0)), length);

@@ -308,56 +308,43 @@ bool Form1::writeFile(const QString& path, const QByteArray& bytes, const QStrin
 
 // ---- Assembler source ------------------------------------------------------------
 
-namespace {
-
-// The source of the program's digits, or the reason there is none.
-std::string sourceOf(const std::string& digits, const SourceTables& tables, QString& problem)
+std::optional<std::string> Form1::assemblerSourceText()
 {
+    const std::optional<std::string> digits = programDigits(SourceTitle, files::HexTextRule::AsTyped);
+    if (!digits)
+        return std::nullopt;
+    QString problem;
     try {
-        return assemblerSource(digits, tables);
+        return assemblerSource(*digits, {commands_, entryPoints_, sourceNames_});
     } catch (const TableRowError& error) {
         problem = QStringLiteral("the command table is broken: %1").arg(QString::fromStdString(error.what()));
     } catch (const std::invalid_argument& error) {
         problem = QString::fromStdString(error.what());
     }
-    return {};
+    dialogs_->message(this, SourceTitle, QStringLiteral("No source was made: %1").arg(problem));
+    return std::nullopt;
 }
-
-} // namespace
 
 void Form1::copyAssemblerSource()
 {
-    const std::optional<std::string> digits = programDigits(SourceTitle, files::HexTextRule::AsTyped);
-    if (!digits)
-        return;
-    QString problem;
-    const std::string source = sourceOf(*digits, {commands_, entryPoints_, sourceNames_}, problem);
-    if (!problem.isEmpty()) {
-        dialogs_->message(this, SourceTitle, QStringLiteral("No source was made: %1").arg(problem));
-        return;
-    }
-    QApplication::clipboard()->setText(fromBytes(source));
+    if (const std::optional<std::string> source = assemblerSourceText())
+        QApplication::clipboard()->setText(fromBytes(*source));
 }
 
 bool Form1::saveAssemblerSource()
 {
-    const std::optional<std::string> digits = programDigits(SourceTitle, files::HexTextRule::AsTyped);
-    if (!digits)
+    const std::optional<std::string> source = assemblerSourceText();
+    if (!source)
         return false;
-    QString problem;
-    const std::string source = sourceOf(*digits, {commands_, entryPoints_, sourceNames_}, problem);
-    if (!problem.isEmpty()) {
-        dialogs_->message(this, SourceTitle, QStringLiteral("No source was made: %1").arg(problem));
-        return false;
-    }
     QString filter = SourceFilter;
+    const QFileInfo program(programFile_);
     const QString suggested =
-        programFile_.isEmpty() ? QString() : QFileInfo(programFile_).dir().filePath(QFileInfo(programFile_).completeBaseName() + ".z80");
-    QString path = dialogs_->saveFileName(this, QStringLiteral("Save as Assembler Source"), suggested,
-                                          {SourceFilter}, filter);
+        programFile_.isEmpty() ? QString() : program.dir().filePath(program.completeBaseName() + ".z80");
+    const QString path = dialogs_->saveFileName(this, QStringLiteral("Save as Assembler Source"), suggested,
+                                                {SourceFilter}, filter);
     if (path.isEmpty())
         return false;
-    return writeFile(withExtension(path, QStringLiteral(".z80")), QByteArray::fromStdString(source), SourceTitle);
+    return writeFile(withExtension(path, QStringLiteral(".z80")), QByteArray::fromStdString(*source), SourceTitle);
 }
 
 void Form1::copyLines()

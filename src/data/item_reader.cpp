@@ -86,7 +86,7 @@ std::vector<std::vector<std::string>> readRecords(std::string_view bytes, int fi
     std::vector<std::vector<std::string>> records;
     readRecordsInto(
         bytes, fieldCount, fileName,
-        [&] { records.emplace_back().reserve(static_cast<std::size_t>(fieldCount)); },
+        [&](int) { records.emplace_back().reserve(static_cast<std::size_t>(fieldCount)); },
         [&](int, std::string&& item) { records.back().push_back(std::move(item)); });
     return records;
 }

@@ -58,8 +58,9 @@ std::vector<std::vector<std::string>> readRecords(std::string_view bytes, int fi
                                                   const std::string& fileName);
 
 // readRecords without the vectors in between, for the tables read at start-up:
-// begin() is called as each record begins and store(field, item) with each of
-// its items (field counted from 0). Throws exactly as readRecords does.
+// begin(line) is called as each record begins, with the line it begins on, and
+// store(field, item) with each of its items (field counted from 0). Throws
+// exactly as readRecords does.
 template <class Begin, class Store>
 void readRecordsInto(std::string_view bytes, int fieldCount, const std::string& fileName,
                      Begin&& begin, Store&& store)
@@ -71,8 +72,8 @@ void readRecordsInto(std::string_view bytes, int fieldCount, const std::string& 
             throw DataFileError(fileName, reader.line(),
                                 "more than " + std::to_string(MaxRecords) + " records");
         ++records;
-        begin();
         const int recordLine = reader.line();
+        begin(recordLine);
         for (int field = 0; field < fieldCount; ++field) {
             std::string item;
             try {

@@ -1,7 +1,5 @@
 #include "data/source_tables.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace quorvel {
@@ -17,23 +15,10 @@ struct LinedRecord {
 
 std::vector<LinedRecord> linedRecords(std::string_view bytes, int fieldCount, const std::string& fileName)
 {
-    ItemReader reader(bytes);
     std::vector<LinedRecord> records;
-    while (!reader.atEnd()) {
-        if (records.size() >= static_cast<std::size_t>(MaxRecords))
-            throw DataFileError(fileName, reader.line(), "more than " + std::to_string(MaxRecords) + " records");
-        LinedRecord& record = records.emplace_back(LinedRecord{reader.line(), {}});
-        for (int field = 0; field < fieldCount; ++field) {
-            try {
-                record.items.push_back(reader.next());
-            } catch (const std::runtime_error& error) {
-                throw DataFileError(fileName, reader.line(),
-                                    std::string(error.what()) + " (record " + std::to_string(records.size()) +
-                                        ", begun on line " + std::to_string(record.line) + ", has " +
-                                        std::to_string(field) + " of " + std::to_string(fieldCount) + " items)");
-            }
-        }
-    }
+    readRecordsInto(
+        bytes, fieldCount, fileName, [&](int line) { records.push_back({line, {}}); },
+        [&](int, std::string&& item) { records.back().items.push_back(std::move(item)); });
     return records;
 }
 

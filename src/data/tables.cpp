@@ -25,7 +25,7 @@ CommandTable parseCommandTable(std::string_view bytes, const std::string& fileNa
     std::vector<CommandRecord> rows;
     rows.reserve(expectedRows(bytes));
     readRecordsInto(
-        bytes, 6, fileName, [&] { rows.emplace_back(); },
+        bytes, 6, fileName, [&](int) { rows.emplace_back(); },
         [&](int field, std::string&& item) {
             CommandRecord& row = rows.back();
             std::string* const fields[] = {&row.Mnemonic, &row.Size,  &row.Byte1,
@@ -40,7 +40,7 @@ EntryTable parseEntryTable(std::string_view bytes, const std::string& fileName)
     std::vector<EntryPointRecord> rows;
     rows.reserve(expectedRows(bytes));
     readRecordsInto(
-        bytes, 2, fileName, [&] { rows.emplace_back(); },
+        bytes, 2, fileName, [&](int) { rows.emplace_back(); },
         [&](int field, std::string&& item) {
             EntryPointRecord& row = rows.back();
             (field == 0 ? row.Name : row.Address) = std::move(item);
