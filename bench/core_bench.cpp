@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <random>
 
 namespace quorvel::bench {
@@ -88,6 +89,18 @@ void BM_DecompileWholeProgram(benchmark::State& state)
     state.counters["digits"] = static_cast<double>(program.size());
 }
 BENCHMARK(BM_DecompileWholeProgram)->Unit(benchmark::kMillisecond);
+
+// What every start of quorvel-cli decompile and of the window pays before any
+// work: both tables read from their files and indexed.
+void BM_LoadTables(benchmark::State& state)
+{
+    const std::filesystem::path folder = executableFolder();
+    for (auto _ : state) {
+        ProgramTables loaded = loadProgramTables(folder);
+        benchmark::DoNotOptimize(loaded.commands.CommandCount());
+    }
+}
+BENCHMARK(BM_LoadTables)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace quorvel::bench
