@@ -5,6 +5,7 @@
 #include "app/cli_input.h"
 #include "app/cli_source.h"
 #include "app/cli_tables.h"
+#include "app/memory.h"
 #include "construct/command_builder.h"
 #include "core/command_set.h"
 #include "core/entry_points.h"
@@ -12,6 +13,8 @@
 #include "core/text.h"
 #include "decompiler/decompile.h"
 #include "decompiler/error_location.h"
+#include "decompiler/hex_text_walk.h"
+#include "files/hex_text.h"
 #include "search/matches.h"
 
 #include <cctype>
@@ -82,11 +85,11 @@ std::string joined(const std::vector<std::string>& words)
     return text;
 }
 
-// Streams the listing of a program that decodes, whose rows a first walk
-// found, to standard output through one buffer; false, after a message, when
+// Streams a listing to standard output through one buffer: nextLine() hands
+// over each line in turn, nullptr after the last. False, after a message, when
 // the output cannot be written.
-bool writeListing(std::string_view program, const ProgramTables& tables,
-                  const std::vector<std::int16_t>& rows)
+template <class NextLine>
+bool writeListing(NextLine nextLine)
 {
     std::size_t capacity = 1 << 16;
     auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
@@ -96,21 +99,18 @@ bool writeListing(std::string_view program, const ProgramTables& tables,
         written = written && std::fwrite(buffer.get(), 1, used, stdout) == used;
         used = 0;
     };
-    DecompileWalk walk(program, tables.commands, tables.entryPoints);
     std::int64_t address = ProgramOrigin;
-    for (const std::int16_t row : rows) {
-        walk.replay(row);
-        const DecodedLine& line = walk.line();
-        const std::size_t room = listingLineRoom(line.command, line.opCode);
+    while (const DecodedLine* line = nextLine()) {
+        const std::size_t room = listingLineRoom(line->command, line->opCode);
         if (used + room > capacity) {
             flush();
             if (room > capacity) // a command text longer than the whole buffer
                 buffer = std::make_unique_for_overwrite<char[]>(capacity = room);
         }
         used = static_cast<std::size_t>(
-            writeListingLine(buffer.get() + used, line.lineNumber, address, line.command, line.opCode) -
+            writeListingLine(buffer.get() + used, line->lineNumber, address, line->command, line->opCode) -
             buffer.get());
-        address = nextAddress(address, line.opCode.size());
+        address = nextAddress(address, line->opCode.size());
     }
     flush();
     if (!written || std::fflush(stdout) != 0) {
@@ -124,27 +124,100 @@ int decompileCommand(const ProgramTables& tables, const std::vector<std::string>
 {
     if (arguments.size() > 1)
         return usageError("decompile takes at most one FILE");
-    const cli::ProgramInput input = cli::readProgramInput(arguments.empty() ? "-" : arguments.front());
+    cli::ListingInput input = cli::openListingInput(arguments.empty() ? "-" : arguments.front());
     if (!input.ok())
-        return input.exitStatus;
-    const std::string& program = input.program.digits;
+        return input.whole.exitStatus;
+    const auto reportFailure = [](std::int64_t failedByte, std::string_view digits, bool more) {
+        std::cerr << "quorvel-cli: byte " << failedByte << " (digits " << digits << (more ? "..." : "")
+                  << ") starts no instruction\n";
+    };
 
-    // A program that does not decode lists nothing, so a first walk only finds
-    // out whether it does, keeping each line's row (a table has at most 32767);
-    // the second streams the listing out as it renders them.
-    DecompileWalk check(program, tables.commands, tables.entryPoints);
-    std::vector<std::int16_t> rows;
-    while (check.skip())
-        rows.push_back(static_cast<std::int16_t>(check.line().row));
-    if (check.failedByte() != 0) {
-        const DigitSpan digits = failingDigits(check.failedByte(), static_cast<std::int64_t>(program.size()));
-        const auto end = static_cast<std::size_t>(digits.start + digits.length);
-        std::cerr << "quorvel-cli: byte " << check.failedByte() << " (digits "
-                  << program.substr(static_cast<std::size_t>(digits.start), static_cast<std::size_t>(digits.length))
-                  << (program.size() > end ? "..." : "") << ") starts no instruction\n";
+    if (!input.file.isOpen()) {
+        // Read whole already. A program that does not decode lists nothing,
+        // so a first walk only finds out whether it does, keeping each line's
+        // row (a table has at most 32767); the second renders them.
+        const std::string& program = input.whole.program.digits;
+        DecompileWalk check(program, tables.commands, tables.entryPoints);
+        std::vector<std::int16_t> rows;
+        while (check.skip())
+            rows.push_back(static_cast<std::int16_t>(check.line().row));
+        if (check.failedByte() != 0) {
+            const DigitSpan digits = failingDigits(check.failedByte(), static_cast<std::int64_t>(program.size()));
+            const auto end = static_cast<std::size_t>(digits.start + digits.length);
+            reportFailure(check.failedByte(),
+                          std::string_view(program).substr(static_cast<std::size_t>(digits.start),
+                                                           static_cast<std::size_t>(digits.length)),
+                          program.size() > end);
+            return ExitNoResult;
+        }
+        DecompileWalk list(program, tables.commands, tables.entryPoints);
+        auto row = rows.begin();
+        return writeListing([&]() -> const DecodedLine* {
+                   if (row == rows.end())
+                       return nullptr;
+                   list.replay(*row++);
+                   return &list.line();
+               })
+                   ? ExitOk
+                   : ExitNoResult;
+    }
+
+    // A file of hex text, read twice in chunks so that memory stays the same
+    // however long the program: the first pass finds out whether, and where,
+    // it decodes (reading on past a failing byte, since a character that is
+    // no hex digit anywhere in the file is what a reader of the whole text
+    // reports); the second lists it.
+    cli::StreamedFile& file = input.file;
+    const auto reader = [&file](std::span<std::uint8_t> buffer) { return file.read(buffer); };
+    HexTextWalk check(reader, tables.commands, tables.entryPoints);
+    while (check.skip()) {
+    }
+    check.scanToEnd();
+    switch (check.outcome()) {
+    case HexTextWalk::Outcome::ReadError:
+        return file.exitStatus();
+    case HexTextWalk::Outcome::BadText:
+        std::cerr << "quorvel-cli: " << file.shownName() << ": " << check.problem() << '\n';
+        return ExitNoResult;
+    default:
+        break;
+    }
+    if (check.unpairedDigit())
+        std::cerr << "quorvel-cli: " << file.shownName() << ": " << files::unpairedDigitNote(*check.unpairedDigit())
+                  << '\n';
+    if (check.outcome() == HexTextWalk::Outcome::Undecodable) {
+        const std::size_t shownEnd = static_cast<std::size_t>(check.failedByte() - 1) * 2 + check.failingDigits().size();
+        reportFailure(check.failedByte(), check.failingDigits(), check.digitCount() > shownEnd);
         return ExitNoResult;
     }
-    return writeListing(program, tables, rows) ? ExitOk : ExitNoResult;
+
+    if (!file.rewind())
+        return file.exitStatus();
+    HexTextWalk list(reader, tables.commands, tables.entryPoints);
+    if (!writeListing([&]() { return list.next() ? &list.line() : nullptr; }))
+        return ExitNoResult;
+    // A file changed between the passes: the lines written so far stay out
+    // (they are gone to standard output), the message says they do not list it.
+    std::string change;
+    switch (list.outcome()) {
+    case HexTextWalk::Outcome::ReadError:
+        return file.exitStatus();
+    case HexTextWalk::Outcome::BadText:
+        change = list.problem();
+        break;
+    case HexTextWalk::Outcome::Undecodable:
+        change = "byte " + std::to_string(list.failedByte()) + " now starts no instruction";
+        break;
+    default:
+        if (list.digitCount() != check.digitCount() || list.unpairedDigit() != check.unpairedDigit())
+            change = "it now holds " + std::to_string(list.digitCount() + (list.unpairedDigit() ? 1 : 0)) +
+                     " hex digits, not " + std::to_string(check.digitCount() + (check.unpairedDigit() ? 1 : 0));
+    }
+    if (change.empty())
+        return ExitOk;
+    std::cerr << "quorvel-cli: " << file.shownName() << ": changed while it was listed (" << change
+              << "); the listing is incomplete\n";
+    return ExitNoResult;
 }
 
 int decodeCommand(const ProgramTables& tables, const std::vector<std::string>& arguments)
@@ -217,6 +290,14 @@ int main(int argc, char** argv)
                   << '.' << QUORVEL_VERSION_PATCH << '\n';
         return ExitOk;
     }
+
+    // About what each command's tables and buffers come to, mapped at once.
+    if (command == "source")
+        mapHeapAhead(1024 << 10);
+    else if (command == "decompile")
+        mapHeapAhead(768 << 10);
+    else if (command == "decode" || command == "encode" || command == "search")
+        mapHeapAhead(512 << 10);
 
     // The file commands need no tables.
     if (command == "unpack")
