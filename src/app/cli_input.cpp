@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -74,54 +76,73 @@ std::string printable(std::string_view text)
     return shown;
 }
 
-ProgramInput readProgramInput(const std::string& source, files::HexTextRule rule)
-{
-    const bool standardInput = source == "-";
-    const std::string shownName = standardInput ? std::string("standard input") : printable(source);
-    std::string bytes;
-    if (standardInput) {
-        if (!readBounded(STDIN_FILENO, files::MaxFileSize, bytes)) {
-            std::cerr << "quorvel-cli: cannot read standard input: " << reason(errno) << '\n';
-            return failed(ExitCannotRead);
-        }
-    } else {
-        const int descriptor = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0) {
-            std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(errno) << '\n';
-            return failed(ExitCannotRead);
-        }
-        struct stat status {};
-        bool readable = ::fstat(descriptor, &status) == 0;
-        int error = errno;
-        if (readable && S_ISDIR(status.st_mode)) {
-            readable = false;
-            error = EISDIR;
-        }
-        // A regular file's size is known before reading: a file too large to
-        // be a program is refused without reading it.
-        const bool tooLarge = readable && S_ISREG(status.st_mode) &&
-                              static_cast<std::uintmax_t>(status.st_size) > files::MaxFileSize;
-        if (readable && !tooLarge) {
-            // Room for the whole file at once: growing by doubling would hold
-            // two copies of a large program at the peak.
-            if (S_ISREG(status.st_mode))
-                bytes.reserve(static_cast<std::size_t>(status.st_size) + 1);
-            readable = readBounded(descriptor, files::MaxFileSize, bytes);
-            error = errno;
-        }
-        ::close(descriptor);
-        if (!readable) {
-            std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(error) << '\n';
-            return failed(ExitCannotRead);
-        }
-        if (tooLarge) {
-            std::cerr << "quorvel-cli: " << shownName << ": is " << status.st_size
-                      << " bytes, larger than any calculator program (at most "
-                      << files::MaxFileSize << " bytes are read)\n";
-            return failed(ExitBadFile);
-        }
-    }
+namespace {
 
+// A file opened to be read: a descriptor, or the status to exit with after
+// the message saying why not (a folder, a file larger than any program).
+struct OpenedFile {
+    int descriptor = -1;
+    struct stat status {};
+    int exitStatus = 0;
+};
+
+OpenedFile openChecked(const std::string& source, const std::string& shownName)
+{
+    OpenedFile opened;
+    opened.descriptor = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened.descriptor < 0) {
+        std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(errno) << '\n';
+        opened.exitStatus = ExitCannotRead;
+        return opened;
+    }
+    int error = 0;
+    if (::fstat(opened.descriptor, &opened.status) != 0)
+        error = errno;
+    else if (S_ISDIR(opened.status.st_mode))
+        error = EISDIR;
+    // A regular file's size is known before reading: a file too large to be
+    // a program is refused without reading it.
+    const bool tooLarge = error == 0 && S_ISREG(opened.status.st_mode) &&
+                          static_cast<std::uintmax_t>(opened.status.st_size) > files::MaxFileSize;
+    if (error == 0 && !tooLarge)
+        return opened;
+    ::close(opened.descriptor);
+    opened.descriptor = -1;
+    if (tooLarge) {
+        std::cerr << "quorvel-cli: " << shownName << ": is " << opened.status.st_size
+                  << " bytes, larger than any calculator program (at most " << files::MaxFileSize
+                  << " bytes are read)\n";
+        opened.exitStatus = ExitBadFile;
+    } else {
+        std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(error) << '\n';
+        opened.exitStatus = ExitCannotRead;
+    }
+    return opened;
+}
+
+// The rest of an opened file, whole; closes it. Nothing, after a message, when it cannot be read.
+std::optional<std::string> readWhole(OpenedFile& opened, const std::string& shownName)
+{
+    std::string bytes;
+    // Room for the whole file at once: growing by doubling would hold two
+    // copies of a large program at the peak.
+    if (S_ISREG(opened.status.st_mode))
+        bytes.reserve(static_cast<std::size_t>(opened.status.st_size) + 1);
+    const bool readable = readBounded(opened.descriptor, files::MaxFileSize, bytes);
+    const int error = errno;
+    ::close(opened.descriptor);
+    opened.descriptor = -1;
+    if (!readable) {
+        std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(error) << '\n';
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The program in the bytes of a whole input, after the messages and notes.
+ProgramInput programFrom(const std::string& bytes, const std::string& shownName, bool standardInput,
+                         files::HexTextRule rule)
+{
     if (bytes.size() > files::MaxFileSize) { // a stream, cut off once past the limit
         std::cerr << "quorvel-cli: " << shownName << ": is larger than any calculator program (more than "
                   << files::MaxFileSize << " bytes)\n";
@@ -139,6 +160,131 @@ ProgramInput readProgramInput(const std::string& source, files::HexTextRule rule
     ProgramInput input;
     input.program = std::move(result.program);
     return input;
+}
+
+ProgramInput readStandardInput(files::HexTextRule rule)
+{
+    const std::string shownName = "standard input";
+    std::string bytes;
+    if (!readBounded(STDIN_FILENO, files::MaxFileSize, bytes)) {
+        std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(errno) << '\n';
+        return failed(ExitCannotRead);
+    }
+    return programFrom(bytes, shownName, true, rule);
+}
+
+} // namespace
+
+ProgramInput readProgramInput(const std::string& source, files::HexTextRule rule)
+{
+    if (source == "-")
+        return readStandardInput(rule);
+    const std::string shownName = printable(source);
+    OpenedFile opened = openChecked(source, shownName);
+    if (opened.descriptor < 0)
+        return failed(opened.exitStatus);
+    const std::optional<std::string> bytes = readWhole(opened, shownName);
+    if (!bytes)
+        return failed(ExitCannotRead);
+    return programFrom(*bytes, shownName, false, rule);
+}
+
+ListingInput openListingInput(const std::string& source)
+{
+    ListingInput input;
+    if (source == "-") {
+        input.whole = readStandardInput(files::HexTextRule::AsTyped);
+        return input;
+    }
+    const std::string shownName = printable(source);
+    OpenedFile opened = openChecked(source, shownName);
+    if (opened.descriptor < 0) {
+        input.whole = failed(opened.exitStatus);
+        return input;
+    }
+    if (S_ISREG(opened.status.st_mode)) {
+        // A TI-83 Plus file is told by its first bytes, as readProgram tells it.
+        char start[4] = {};
+        const ssize_t count = ::pread(opened.descriptor, start, sizeof start, 0);
+        if (count < 0) {
+            std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(errno) << '\n';
+            ::close(opened.descriptor);
+            input.whole = failed(ExitCannotRead);
+            return input;
+        }
+        if (count < 4 || std::string_view(start, 4) != "**TI") {
+            input.file = StreamedFile(opened.descriptor, shownName);
+            return input;
+        }
+    }
+    const std::optional<std::string> bytes = readWhole(opened, shownName);
+    input.whole = bytes ? programFrom(*bytes, shownName, false, files::HexTextRule::AsTyped)
+                        : failed(ExitCannotRead);
+    return input;
+}
+
+StreamedFile::StreamedFile(int descriptor, std::string shownName)
+    : descriptor_(descriptor), shownName_(std::move(shownName))
+{
+}
+
+StreamedFile::StreamedFile(StreamedFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), shownName_(std::move(other.shownName_)),
+      readSoFar_(other.readSoFar_), exitStatus_(other.exitStatus_)
+{
+}
+
+StreamedFile& StreamedFile::operator=(StreamedFile&& other) noexcept
+{
+    if (this != &other) {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        shownName_ = std::move(other.shownName_);
+        readSoFar_ = other.readSoFar_;
+        exitStatus_ = other.exitStatus_;
+    }
+    return *this;
+}
+
+StreamedFile::~StreamedFile()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+bool StreamedFile::rewind()
+{
+    readSoFar_ = 0;
+    if (::lseek(descriptor_, 0, SEEK_SET) == 0)
+        return true;
+    std::cerr << "quorvel-cli: cannot read " << shownName_ << " again: " << reason(errno) << '\n';
+    exitStatus_ = ExitCannotRead;
+    return false;
+}
+
+std::ptrdiff_t StreamedFile::read(std::span<std::uint8_t> buffer)
+{
+    for (;;) {
+        const ssize_t count = ::read(descriptor_, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            std::cerr << "quorvel-cli: cannot read " << shownName_ << ": " << reason(errno) << '\n';
+            exitStatus_ = ExitCannotRead;
+            return -1;
+        }
+        readSoFar_ += static_cast<std::size_t>(count);
+        // Its size was checked when it was opened; a file that grows while
+        // it is read is still cut off past the limit.
+        if (readSoFar_ > files::MaxFileSize) {
+            std::cerr << "quorvel-cli: " << shownName_ << ": is larger than any calculator program (more than "
+                      << files::MaxFileSize << " bytes)\n";
+            exitStatus_ = ExitBadFile;
+            return -1;
+        }
+        return count;
+    }
 }
 
 } // namespace quorvel::cli

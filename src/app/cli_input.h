@@ -5,6 +5,9 @@
 
 #include "files/program_file.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,50 @@ struct ProgramInput {
 // Files larger than files::MaxFileSize are refused before they are read.
 ProgramInput readProgramInput(const std::string& source,
                               files::HexTextRule rule = files::HexTextRule::AsTyped);
+
+// A regular file read piece by piece and from its start again, for a listing
+// that needs no room for the whole text. Closed when destroyed.
+class StreamedFile {
+public:
+    StreamedFile() = default;
+    StreamedFile(int descriptor, std::string shownName);
+    StreamedFile(StreamedFile&& other) noexcept;
+    StreamedFile& operator=(StreamedFile&& other) noexcept;
+    ~StreamedFile();
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    // The name as messages show it.
+    const std::string& shownName() const { return shownName_; }
+
+    // Reads from the start of the file again; false, after a message, when it cannot.
+    bool rewind();
+    // The next bytes into buffer: their count, 0 at the end, or -1 after a
+    // message saying why the file cannot be read (also when it has grown past
+    // files::MaxFileSize while being read, which exitStatus() tells apart).
+    std::ptrdiff_t read(std::span<std::uint8_t> buffer);
+    // The status to exit with after read() failed: 1 a file grown too large,
+    // 2 a file that cannot be read.
+    int exitStatus() const { return exitStatus_; }
+
+private:
+    int descriptor_ = -1;
+    std::string shownName_;
+    std::size_t readSoFar_ = 0;
+    int exitStatus_ = 0;
+};
+
+// decompile's input. A regular file of hex text is opened to be read in
+// chunks (file.isOpen()); standard input, a TI-83 Plus file (at most some
+// 64 KiB) and anything else are read whole, as readProgramInput() reads them
+// (hex text as typed), into whole.
+struct ListingInput {
+    ProgramInput whole;
+    StreamedFile file;
+
+    bool ok() const { return whole.ok(); }
+};
+
+ListingInput openListingInput(const std::string& source);
 
 // text as a message may show it: each byte that is not printable ASCII as <NNh>.
 std::string printable(std::string_view text);

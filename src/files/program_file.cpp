@@ -1,6 +1,7 @@
 #include "files/program_file.h"
 
 #include "core/text.h"
+#include "files/hex_text.h"
 #include "files/program_name.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::array<std::uint8_t, 8> Signature = {'*', '*', 'T', 'I', '8', '3', 'F', '*'};
 constexpr std::array<std::uint8_t, 4> TiSignatureStart = {'*', '*', 'T', 'I'};
-constexpr std::array<std::uint8_t, 3> ByteOrderMark = {0xEF, 0xBB, 0xBF};
 constexpr std::string_view Comment = "Made by Quorvel";
 
 // Offsets of the container header; the variables follow it and the checksum
@@ -66,21 +66,19 @@ std::string hexWord(std::size_t value)
 
 bool isPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
 
-// A byte as a message may show it: the character in quotes when it is
-// printable ASCII, its hex value otherwise.
-std::string shownByte(std::uint8_t byte)
-{
-    if (isPrintableAscii(byte))
-        return std::string("'") + static_cast<char>(byte) + "'";
-    return "byte " + hexByte(byte) + "h";
-}
-
 // Bytes shown as text, with each one that is not printable ASCII as <NNh>.
 std::string shownBytes(Bytes bytes)
 {
     std::string text;
-    for (std::uint8_t byte : bytes)
-        text += isPrintableAscii(byte) ? std::string(1, static_cast<char>(byte)) : "<" + hexByte(byte) + "h>";
+    for (std::uint8_t byte : bytes) {
+        if (isPrintableAscii(byte)) {
+            text.push_back(static_cast<char>(byte));
+        } else {
+            text.push_back('<');
+            text += hexByte(byte);
+            text += "h>";
+        }
+    }
     return text;
 }
 
@@ -117,37 +115,20 @@ ReadResult failure(std::string problem)
 
 ReadResult readHexText(Bytes bytes, HexTextRule rule)
 {
-    if (startsWith(bytes, ByteOrderMark))
-        bytes = bytes.subspan(ByteOrderMark.size());
     ReadResult result;
     std::string& digits = result.program.digits;
-    // Room for every byte at once: growing by doubling would keep two copies
+    // Room for every digit at once: growing by doubling would keep two copies
     // of a long program alive, and copy it again and again.
-    digits.reserve(bytes.size());
-    std::size_t line = 1;
-    std::size_t column = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::uint8_t c = bytes[i];
-        ++column;
-        // LF, CR LF and a lone CR each end a line, so that positions match
-        // what an editor shows.
-        if (c == '\n' || (c == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
-            ++line;
-            column = 0;
-            continue;
-        }
-        if (c == '\r' || c == ' ' || c == '\t' || c == '\v' || c == '\f')
-            continue;
-        if (hexValue(c) < 0)
-            return failure("line " + std::to_string(line) + ", column " + std::to_string(column) +
-                           ": " + shownByte(c) + " is not a hex digit");
-        digits.push_back(upperAscii(static_cast<char>(c)));
-    }
+    digits.resize(bytes.size());
+    HexTextScanner scanner;
+    char* const end = scanner.scan(bytes, digits.data());
+    if (!end || !scanner.finish())
+        return failure(scanner.problem());
+    digits.resize(static_cast<std::size_t>(end - digits.data()));
     result.program.kind = ProgramKind::HexText;
     if (rule == HexTextRule::AsTyped) {
         if (digits.size() % 2 != 0) {
-            result.program.notes.push_back(std::string("the last digit, ") + digits.back() +
-                                           ", has no partner and is ignored");
+            result.program.notes.push_back(unpairedDigitNote(digits.back()));
             digits.pop_back();
         }
         return result;
