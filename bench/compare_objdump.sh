@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # quorvel-cli decompile against GNU objdump (binutils-z80) on the same programs,
 # whole processes, run alternately so that the machine's drift hits both alike:
-# medians of the wall times, their ratio, peak memory, and start-up (decode 00
-# against objdump on a 1-byte file). A benchmark, not a test: it fails on no time.
+# medians of the wall times, their ratio, peak memory, start-up (decode 00
+# against objdump on a 1-byte file) and, under all of them, what starting each
+# process costs (--version). A benchmark, not a test: it fails on no time.
 #
 #   bash bench/compare_objdump.sh [BUILD_FOLDER] [RUNS]
 #
@@ -65,6 +66,9 @@ printf '\x00' >"$work/one.bin"
 
 echo "quorvel-cli: $cli; $runs runs each, alternating, listing to a file;"
 echo "medians of wall time (ratio = quorvel / objdump) and of peak memory (GNU time's %M)"
+# What starting each process costs before any work: the floor under every
+# other line, the same for a 1-byte program and a 16 KiB one.
+compare "process (--version)" "$cli" --version -- "$objdump" --version
 compare "start-up (decode 00)" "$cli" decode 00 -- "$objdump" -D -b binary -m z80 "$work/one.bin"
 compare "16,383 bytes" "$cli" decompile "$work/p16383.hex" -- "$objdump" -D -b binary -m z80 "$work/p16383.bin"
 compare "1 MiB" "$cli" decompile "$work/p1048576.hex" -- "$objdump" -D -b binary -m z80 "$work/p1048576.bin"
