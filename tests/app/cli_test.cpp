@@ -272,6 +272,55 @@ TEST(Cli, PackThenUnpackAndDecompileGiveTheProgramBack)
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
+// A file of hex text is read in chunks (of 64 KiB), twice; standard input is
+// read whole. Both must give the same listing and messages, with instructions,
+// CR LF pairs and failures falling on the chunks' edges.
+TEST(Cli, DecompilesAFileInChunksAsItDoesStandardInput)
+{
+    const CliFolder cli;
+    static const char* const Instructions[] = {"00", "c9", "3E0A", "213412", "DD3605ff", "EF4045", "ef7249"};
+    static const char* const Gaps[] = {"", " ", "\r\n", "", "\n", "\r", "\t", ""};
+    const std::string mark = "\xEF\xBB\xBF";
+    std::string program;
+    for (std::size_t i = 0; program.size() < 300000; ++i)
+        program += std::string(Instructions[i % 7]) + Gaps[(i / 7 + i) % 8];
+
+    struct Case {
+        const char* what;
+        std::string text;
+        int exitCode;
+        std::string err; // a part of standard error
+    };
+    const Case cases[] = {
+        {"decodes", mark + program, 0, ""},
+        {"unpaired last digit", mark + program + "\r\n3", 0, "the last digit, 3, has no partner"},
+        {"fails at the end", program + "DD", 1, "(digits DD) starts no instruction"},
+        {"fails, then an unpaired digit", program + "FF12345678912", 1, "(digits FF123456...) starts no instruction"},
+        {"bad character after the failing byte", "00FF" + program + "\nG", 1, "'G' is not a hex digit"},
+        {"bad character past the first chunk", program.substr(0, 70000) + "\xC3" + program, 1,
+         "byte C3h is not a hex digit"},
+    };
+    for (const Case& c : cases) {
+        cli.write("prog.hex", c.text);
+        const auto file = cli.run({"decompile", "@prog.hex"});
+        const auto whole = cli.run({"decompile"}, c.text);
+        EXPECT_EQ(file.exitCode, c.exitCode) << c.what << ": " << file.err;
+        EXPECT_EQ(file.exitCode, whole.exitCode) << c.what;
+        EXPECT_NE(file.err.find(c.err), std::string::npos) << c.what << ": " << file.err;
+        // The same messages, the file's own naming the file.
+        std::string named = whole.err;
+        const std::string name = "quorvel-cli: " + cli.path("prog.hex").string() + ": ";
+        const std::pair<std::string, std::string> renamed[] = {
+            {"quorvel-cli: standard input: ", name}, {"quorvel-cli: the last digit", name + "the last digit"}};
+        for (const auto& [from, to] : renamed)
+            if (const std::size_t at = named.find(from); at != std::string::npos)
+                named.replace(at, from.size(), to);
+        EXPECT_EQ(file.err, named) << c.what;
+        EXPECT_TRUE(file.out == whole.out) << c.what; // not printed: some are 2 MB
+        EXPECT_EQ(file.out.empty(), c.exitCode != 0) << c.what;
+    }
+}
+
 TEST(Cli, MissingOrBrokenDataFilesAreNamed)
 {
     const CliFolder noEntries(Commands, nullptr);
