@@ -202,7 +202,11 @@ ListingInput openListingInput(const std::string& source)
         input.whole = failed(opened.exitStatus);
         return input;
     }
-    if (S_ISREG(opened.status.st_mode)) {
+    // A file no larger than a calculator file is read whole: walking it twice
+    // in memory costs less than reading it twice, and holds about as much as
+    // the chunks would.
+    if (S_ISREG(opened.status.st_mode) &&
+        static_cast<std::uintmax_t>(opened.status.st_size) > files::MaxCalculatorFileSize) {
         // A TI-83 Plus file is told by its first bytes, as readProgram tells it.
         char start[4] = {};
         const ssize_t count = ::pread(opened.descriptor, start, sizeof start, 0);

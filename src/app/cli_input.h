@@ -61,10 +61,10 @@ private:
     int exitStatus_ = 0;
 };
 
-// decompile's input. A regular file of hex text is opened to be read in
-// chunks (file.isOpen()); standard input, a TI-83 Plus file (at most some
-// 64 KiB) and anything else are read whole, as readProgramInput() reads them
-// (hex text as typed), into whole.
+// decompile's input. A regular file of hex text larger than any calculator
+// file (some 64 KiB) is opened to be read in chunks (file.isOpen()); standard
+// input, smaller files, TI-83 Plus files and anything else are read whole, as
+// readProgramInput() reads them (hex text as typed), into whole.
 struct ListingInput {
     ProgramInput whole;
     StreamedFile file;
