@@ -80,6 +80,37 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state)
 }
 BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(16383)->Arg(500000)->Unit(benchmark::kMillisecond);
 
+// The same keystrokes in a bare QPlainTextEdit of the program box's size, font
+// and wrapping, holding the same text, with nothing listening to it: what Qt's
+// own layout of one paragraph costs, the floor under BM_KeystrokeInTheMiddle.
+void BM_BareTextBoxKeystroke(benchmark::State& state)
+{
+    Window window(static_cast<std::size_t>(state.range(0)));
+    QPlainTextEdit bare;
+    bare.resize(window.form.Text3->size());
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    bare.setWordWrapMode(QTextOption::WrapAnywhere);
+    bare.setFont(window.form.Text3->font());
+    bare.setPlainText(window.program);
+    bare.show();
+    QTextCursor middle = bare.textCursor();
+    middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
+    bare.setTextCursor(middle);
+    bare.setFocus();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        for (const auto key : {Qt::Key_C, Qt::Key_9, Qt::Key_Backspace, Qt::Key_Backspace}) {
+            QTest::keyClick(&bare, key);
+            bare.repaint();
+            QApplication::processEvents();
+        }
+    }
+    state.counters["digits"] = static_cast<double>(window.program.size());
+    state.counters["keystrokes"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_BareTextBoxKeystroke)->Arg(16383)->Arg(500000)->Unit(benchmark::kMillisecond);
+
 // A whole program pasted into the empty box until its listing is on screen.
 void BM_PasteAndShow(benchmark::State& state)
 {
