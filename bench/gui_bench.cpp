@@ -80,9 +80,12 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state)
 }
 BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(16383)->Arg(500000)->Unit(benchmark::kMillisecond);
 
-// The same keystrokes in a bare QPlainTextEdit of the program box's size, font
-// and wrapping, holding the same text, with nothing listening to it: what Qt's
-// own layout of one paragraph costs, the floor under BM_KeystrokeInTheMiddle.
+// The same keystrokes in a bare QPlainTextEdit of the program box's size,
+// face and wrapping with Qt's defaults otherwise, holding the same text with
+// nothing listening to it: the box lays its paragraph out again for the caret
+// and for painting after each edit, and shapes the digits. Set beside
+// BM_KeystrokeInTheMiddle, it shows what keeping the layout and leaving the
+// digits unshaped saves, pass and listing included.
 void BM_BareTextBoxKeystroke(benchmark::State& state)
 {
     Window window(static_cast<std::size_t>(state.range(0)));
@@ -91,7 +94,9 @@ void BM_BareTextBoxKeystroke(benchmark::State& state)
     bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     bare.setWordWrapMode(QTextOption::WrapAnywhere);
-    bare.setFont(window.form.Text3->font());
+    QFont face(window.form.Text3->font().family());
+    face.setPixelSize(window.form.Text3->font().pixelSize());
+    bare.setFont(face);
     bare.setPlainText(window.program);
     bare.show();
     QTextCursor middle = bare.textCursor();

@@ -112,6 +112,10 @@ void Form1::buildLayout()
         QFont digits(QStringLiteral("Liberation Mono"));
         digits.setStyleHint(QFont::Monospace);
         digits.setPixelSize(12);
+        // Hex digits need no shaping and a fixed-width face no kerning; left
+        // on, they cost a third of the layout of a long program at every keystroke.
+        digits.setStyleStrategy(QFont::PreferNoShaping);
+        digits.setKerning(false);
         Text3->setFont(digits);
     }
     {

@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 
 namespace quorvel {
@@ -17,6 +20,25 @@ QString upperCaseLetters(QString text)
     for (QChar& c : text)
         c = QChar(upperAscii(c.unicode()));
     return text;
+}
+
+ProgramTextBox::ProgramTextBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    // Connected before anyone else's handler: the document lays out the
+    // changed paragraphs right after this signal.
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int charsAdded) { keepLayoutOfChangedParagraphs(position, charsAdded); });
+    keepLayoutOfChangedParagraphs(0, document()->characterCount());
+}
+
+void ProgramTextBox::keepLayoutOfChangedParagraphs(int position, int charsAdded)
+{
+    const QTextBlock last = document()->findBlock(position + charsAdded);
+    for (QTextBlock block = document()->findBlock(position); block.isValid(); block = block.next()) {
+        block.layout()->setCacheEnabled(true);
+        if (block == last)
+            break;
+    }
 }
 
 void ProgramTextBox::markError(qint64 start, qint64 length, const QString& tip)

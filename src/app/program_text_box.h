@@ -15,7 +15,7 @@ class ProgramTextBox : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    explicit ProgramTextBox(QWidget* parent = nullptr);
 
     // Marks length digits from start (0-based) with a red wavy underline, as a
     // spelling mark: the text, caret and undo history stay as they are, and the
@@ -41,6 +41,13 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // Qt lays out a changed paragraph once, then by default drops what it
+    // worked out (the characters' break positions, the glyphs) and works it
+    // out afresh for every caret and paint that follows. A program is one
+    // paragraph of up to a million digits, so each keystroke paid that two or
+    // three times over; the paragraphs a change touches keep it instead.
+    void keepLayoutOfChangedParagraphs(int position, int charsAdded);
+
     QString errorTip_;
     QList<QAction*> leadingActions_;
 };

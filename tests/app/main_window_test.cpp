@@ -15,6 +15,9 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeView>
 
@@ -384,6 +387,88 @@ TEST(Decompiler, UndoTakesBackTypingAndItsUpperCasingTogether)
         QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(window.Text3->toPlainText(), "3E0A");
     EXPECT_EQ(shownRows(window), QStringList{"1|9D95:|ld a,0Ah|3E0A"});
+}
+
+// The paragraphs of box laid out line for line as in plain, a box that keeps
+// no layout, given the same text, and the caret on the same line and spot.
+void expectLaidOutAsIn(const QPlainTextEdit& box, QPlainTextEdit& plain)
+{
+    plain.setPlainText(box.toPlainText());
+    const QTextDocument& document = *box.document();
+    QTextBlock block = document.firstBlock();
+    QTextBlock plainBlock = plain.document()->firstBlock();
+    for (; block.isValid() && plainBlock.isValid(); block = block.next(), plainBlock = plainBlock.next()) {
+        EXPECT_TRUE(block.layout()->cacheEnabled());
+        // Asking for a paragraph's rectangle lays it out where it was not yet.
+        EXPECT_EQ(document.documentLayout()->blockBoundingRect(block),
+                  plain.document()->documentLayout()->blockBoundingRect(plainBlock));
+        const QTextLayout& kept = *block.layout();
+        const QTextLayout& fresh = *plainBlock.layout();
+        ASSERT_EQ(kept.lineCount(), fresh.lineCount());
+        for (int line = 0; line < kept.lineCount(); ++line) {
+            EXPECT_EQ(kept.lineAt(line).textStart(), fresh.lineAt(line).textStart());
+            EXPECT_EQ(kept.lineAt(line).textLength(), fresh.lineAt(line).textLength());
+        }
+    }
+    EXPECT_FALSE(block.isValid() || plainBlock.isValid()) << "the paragraph counts differ";
+
+    const int caret = box.textCursor().position();
+    const QTextBlock caretBlock = document.findBlock(caret);
+    const int inBlock = caret - caretBlock.position();
+    const QTextLine line = caretBlock.layout()->lineForTextPosition(inBlock);
+    const QTextLine plainLine = plain.document()->findBlock(caret).layout()->lineForTextPosition(inBlock);
+    ASSERT_TRUE(line.isValid() && plainLine.isValid());
+    EXPECT_EQ(line.lineNumber(), plainLine.lineNumber());
+    EXPECT_EQ(line.cursorToX(inBlock), plainLine.cursorToX(inBlock));
+}
+
+// The program box keeps each changed paragraph's layout instead of working it
+// out again for every caret and paint; what it shows must stay what a box that
+// keeps nothing shows, through typing, new paragraphs and replaced text.
+TEST(Decompiler, KeptLayoutFollowsEveryEdit)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    QPlainTextEdit plain;
+    plain.setFont(window.Text3->font());
+    plain.setWordWrapMode(QTextOption::WrapAnywhere);
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain.resize(window.Text3->size());
+    plain.show();
+
+    QString program;
+    for (int i = 0; i < 300; ++i)
+        program += "DD21CDAB";
+    window.Text3->setPlainText(program);
+    {
+        SCOPED_TRACE("replaced");
+        expectLaidOutAsIn(*window.Text3, plain);
+    }
+    QTextCursor middle = window.Text3->textCursor();
+    middle.setPosition(1001);
+    window.Text3->setTextCursor(middle);
+    type(window, "c");
+    {
+        SCOPED_TRACE("typed in the middle");
+        expectLaidOutAsIn(*window.Text3, plain);
+    }
+    QTest::keyClick(window.Text3, Qt::Key_Return);
+    type(window, "9");
+    {
+        SCOPED_TRACE("new paragraph");
+        expectLaidOutAsIn(*window.Text3, plain);
+    }
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window.Text3, Qt::Key_Backspace);
+    {
+        SCOPED_TRACE("taken back");
+        expectLaidOutAsIn(*window.Text3, plain);
+    }
+    pasteAtEnd(window, "00\n3E0A\nC9");
+    {
+        SCOPED_TRACE("pasted lines");
+        expectLaidOutAsIn(*window.Text3, plain);
+    }
 }
 
 TEST(Decompiler, ProgramsLongerThan32767DigitsDecode)
