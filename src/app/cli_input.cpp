@@ -1,5 +1,6 @@
 #include "app/cli_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,17 +46,21 @@ std::string reason(int error)
 // recognised without holding all of it. False, with errno set, on a read error.
 bool readBounded(int descriptor, std::size_t limit, std::string& bytes)
 {
-    char buffer[65536];
+    // Straight into the string: a 64 KiB buffer on the stack meant sixteen more
+    // fresh pages, each a page fault, for a program of any size.
+    if (bytes.capacity() == 0) // a stream: a file comes with room for its size
+        bytes.reserve(std::min<std::size_t>(limit + 1, 1 << 16));
     while (bytes.size() <= limit) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (bytes.size() == bytes.capacity())
+            bytes.reserve(std::min(limit + 1, 2 * bytes.capacity()));
+        const std::size_t used = bytes.size();
+        bytes.resize(std::min(bytes.capacity(), limit + 1));
+        const ssize_t count = ::read(descriptor, bytes.data() + used, bytes.size() - used);
+        bytes.resize(used + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
         if (count == 0)
             return true;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
+        if (count < 0 && errno != EINTR)
             return false;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
     }
     return true;
 }
