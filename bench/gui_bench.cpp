@@ -122,17 +122,19 @@ void BM_PasteAndShow(benchmark::State& state)
     Window window(0);
     const QString program = QString::fromLatin1(
         randomProgram(window.form.commands(), static_cast<std::size_t>(state.range(0)), 5));
+    int lines = 0;
     for (auto _ : state) {
         window.form.Text3->insertPlainText(program);
         window.form.repaint();
         QApplication::processEvents();
         state.PauseTiming();
+        lines = window.form.ListingCount();
         window.form.Text3->clear();
         QApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["digits"] = static_cast<double>(program.size());
-    state.counters["lines"] = window.form.ListingCount();
+    state.counters["lines"] = lines; // as shown, before the box was cleared for the next paste
 }
 BENCHMARK(BM_PasteAndShow)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
