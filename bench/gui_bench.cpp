@@ -58,6 +58,17 @@ void BM_TypeAndEraseAByte(benchmark::State& state)
 }
 BENCHMARK(BM_TypeAndEraseAByte)->Unit(benchmark::kMillisecond);
 
+// Two digits typed into box and both taken back, each keystroke followed by
+// the repaint of shown that the user waits for.
+void typeAByteAndTakeItBack(QWidget* box, QWidget* shown)
+{
+    for (const auto key : {Qt::Key_C, Qt::Key_9, Qt::Key_Backspace, Qt::Key_Backspace}) {
+        QTest::keyClick(box, key);
+        shown->repaint();
+        QApplication::processEvents();
+    }
+}
+
 // One keystroke, shown: a digit typed in the middle of a program of state.range(0)
 // bytes (an odd length: no pass), then one more (a pass), each followed by the
 // repaint the user waits for; then both taken back the same way.
@@ -68,11 +79,7 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state)
     middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
     window.form.Text3->setTextCursor(middle);
     for (auto _ : state) {
-        for (const auto key : {Qt::Key_C, Qt::Key_9, Qt::Key_Backspace, Qt::Key_Backspace}) {
-            QTest::keyClick(window.form.Text3, key);
-            window.form.repaint();
-            QApplication::processEvents();
-        }
+        typeAByteAndTakeItBack(window.form.Text3, &window.form);
     }
     state.counters["digits"] = static_cast<double>(window.program.size());
     state.counters["lines"] = window.form.ListingCount();
@@ -105,11 +112,7 @@ void BM_BareTextBoxKeystroke(benchmark::State& state)
     bare.setFocus();
     QApplication::processEvents();
     for (auto _ : state) {
-        for (const auto key : {Qt::Key_C, Qt::Key_9, Qt::Key_Backspace, Qt::Key_Backspace}) {
-            QTest::keyClick(&bare, key);
-            bare.repaint();
-            QApplication::processEvents();
-        }
+        typeAByteAndTakeItBack(&bare, &bare);
     }
     state.counters["digits"] = static_cast<double>(window.program.size());
     state.counters["keystrokes"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()));

@@ -65,6 +65,14 @@ bool readBounded(int descriptor, std::size_t limit, std::string& bytes)
     return true;
 }
 
+// For input read past files::MaxFileSize, whose size was not known (or not
+// that) before it was read.
+void reportGrownTooLarge(const std::string& shownName)
+{
+    std::cerr << "quorvel-cli: " << shownName << ": is larger than any calculator program (more than "
+              << files::MaxFileSize << " bytes)\n";
+}
+
 } // namespace
 
 std::string printable(std::string_view text)
@@ -149,8 +157,7 @@ ProgramInput programFrom(const std::string& bytes, const std::string& shownName,
                          files::HexTextRule rule)
 {
     if (bytes.size() > files::MaxFileSize) { // a stream, cut off once past the limit
-        std::cerr << "quorvel-cli: " << shownName << ": is larger than any calculator program (more than "
-                  << files::MaxFileSize << " bytes)\n";
+        reportGrownTooLarge(shownName);
         return failed(ExitBadFile);
     }
     files::ReadResult result = files::readProgram(bytes, rule);
@@ -212,8 +219,7 @@ ListingInput openListingInput(const std::string& source)
     // the chunks would.
     if (S_ISREG(opened.status.st_mode) &&
         static_cast<std::uintmax_t>(opened.status.st_size) > files::MaxCalculatorFileSize) {
-        // A TI-83 Plus file is told by its first bytes, as readProgram tells it.
-        char start[4] = {};
+        std::uint8_t start[4] = {};
         const ssize_t count = ::pread(opened.descriptor, start, sizeof start, 0);
         if (count < 0) {
             std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(errno) << '\n';
@@ -221,7 +227,7 @@ ListingInput openListingInput(const std::string& source)
             input.whole = failed(ExitCannotRead);
             return input;
         }
-        if (count < 4 || std::string_view(start, 4) != "**TI") {
+        if (!files::isCalculatorFile(std::span(start, static_cast<std::size_t>(std::max<ssize_t>(count, 0))))) {
             input.file = StreamedFile(opened.descriptor, shownName);
             return input;
         }
@@ -287,8 +293,7 @@ std::ptrdiff_t StreamedFile::read(std::span<std::uint8_t> buffer)
         // Its size was checked when it was opened; a file that grows while
         // it is read is still cut off past the limit.
         if (readSoFar_ > files::MaxFileSize) {
-            std::cerr << "quorvel-cli: " << shownName_ << ": is larger than any calculator program (more than "
-                      << files::MaxFileSize << " bytes)\n";
+            reportGrownTooLarge(shownName_);
             exitStatus_ = ExitBadFile;
             return -1;
         }

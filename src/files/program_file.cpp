@@ -374,13 +374,18 @@ std::string executionLimitWarning(std::size_t byteCount)
     return countText(past, "byte") + " of code run past C000h, where the calculator stops executing";
 }
 
+bool isCalculatorFile(Bytes start)
+{
+    return startsWith(start, TiSignatureStart);
+}
+
 ReadResult readProgram(Bytes bytes, HexTextRule rule)
 {
     if (bytes.size() > MaxFileSize)
         return failure("is " + countText(bytes.size(), "byte") +
                        ", larger than any calculator program (at most " +
                        std::to_string(MaxFileSize) + " bytes are read)");
-    if (startsWith(bytes, TiSignatureStart))
+    if (isCalculatorFile(bytes))
         return readCalculatorFile(bytes);
     return readHexText(bytes, rule);
 }

@@ -69,6 +69,10 @@ enum class HexTextRule { WholeBytes, AsTyped };
 // assembly program is taken, with a note saying so.
 ReadResult readProgram(std::span<const std::uint8_t> bytes,
                        HexTextRule rule = HexTextRule::WholeBytes);
+
+// Whether a file beginning with these bytes (its first four are enough) is
+// one readProgram reads as a TI-83 Plus file rather than as hex text.
+bool isCalculatorFile(std::span<const std::uint8_t> start);
 ReadResult readProgram(std::string_view bytes, HexTextRule rule = HexTextRule::WholeBytes);
 
 struct WriteResult {
