@@ -3,7 +3,7 @@
 
 #include "app/look.h"
 #include "app/main_window.h"
-#include "app/memory.h"
+#include "cli/memory.h"
 #include "program_maker.h"
 
 #include <QApplication>

@@ -321,6 +321,31 @@ TEST(Cli, DecompilesAFileInChunksAsItDoesStandardInput)
     }
 }
 
+// Every command writes through one output that checks each write: a full
+// device ends any of them with the system's reason and status 1.
+TEST(Cli, EveryCommandReportsStandardOutputThatCannotBeWritten)
+{
+    const CliFolder cli;
+    cli.write("prog.hex", "00C9");
+    cli.write("ramaddrs.txt", "\"plotSScreen\",\"9340h\"\r\n");
+    cli.write("iyflags.txt", "\"textFlags\",\"5\",\"textInverse\",\"3\"\r\n");
+    const std::vector<std::string> cases[] = {
+        {"decompile", "@prog.hex"}, {"decode", "00"}, {"encode", "nop"},       {"search", "n"},
+        {"unpack", "@prog.hex"},    {"pack", "--name", "A", "@prog.hex"},      {"source", "@prog.hex"},
+        {"--help"},                 {"--version"},
+    };
+    for (std::vector<std::string> arguments : cases) {
+        const std::string shown = arguments.front();
+        for (std::string& argument : arguments)
+            if (argument.starts_with("@"))
+                argument = cli.path(argument.substr(1)).string();
+        arguments.insert(arguments.begin(), {"-c", "\"$0\" \"$@\" >/dev/full", cli.path("quorvel-cli").string()});
+        const auto result = runProcess("/bin/sh", arguments);
+        EXPECT_EQ(result.exitCode, 1) << shown;
+        EXPECT_EQ(result.err, "quorvel-cli: cannot write standard output: No space left on device\n") << shown;
+    }
+}
+
 TEST(Cli, MissingOrBrokenDataFilesAreNamed)
 {
     const CliFolder noEntries(Commands, nullptr);

@@ -1,14 +1,22 @@
-#include "app/memory.h"
+#include "cli/memory.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
+// mallopt and its M_* settings are the GNU C library's, and growing the heap
+// with sbrk to map it ahead assumes its allocator. With another C library
+// (musl, the BSDs, macOS) both functions do nothing: the pages are faulted in
+// as they are touched, as they would be anyway.
+#ifdef __GLIBC__
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 namespace quorvel {
+
+#ifdef __GLIBC__
 
 void keepLargeBuffersInTheHeap()
 {
@@ -40,5 +48,13 @@ void mapHeapAhead(std::size_t bytes)
 #endif
     std::free(block);
 }
+
+#else
+
+void keepLargeBuffersInTheHeap() {}
+
+void mapHeapAhead(std::size_t) {}
+
+#endif
 
 } // namespace quorvel

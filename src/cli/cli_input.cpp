@@ -1,4 +1,4 @@
-#include "app/cli_input.h"
+#include "cli/cli_input.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,5 @@
-#include "app/cli_files.h"
-
-#include "app/cli_input.h"
+#include "cli/cli_input.h"
+#include "cli/command.h"
 #include "files/program_file.h"
 #include "files/program_name.h"
 
@@ -17,16 +16,6 @@
 namespace quorvel::cli {
 
 namespace {
-
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
-int usageError(const std::string& problem)
-{
-    std::cerr << "quorvel-cli: " << problem << "\nTry 'quorvel-cli --help'.\n";
-    return ExitUsage;
-}
 
 bool writeAll(int descriptor, const std::vector<std::uint8_t>& bytes)
 {
@@ -87,19 +76,20 @@ void warnPastExecutionLimit(const std::string& digits)
 
 } // namespace
 
-int unpackCommand(const std::vector<std::string>& arguments)
+ExitStatus unpackCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
         return usageError("unpack takes one FILE, e.g. prog.8xp");
     const ProgramInput input = readProgramInput(arguments.front(), files::HexTextRule::WholeBytes);
     if (!input.ok())
-        return input.exitStatus;
+        return static_cast<ExitStatus>(input.exitStatus);
     warnPastExecutionLimit(input.program.digits);
-    std::cout << input.program.digits << '\n';
-    return ExitOk;
+    context.out.write(input.program.digits);
+    context.out.write("\n");
+    return ExitStatus::Ok;
 }
 
-int packCommand(const std::vector<std::string>& arguments)
+ExitStatus packCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     files::ProgramKind kind = files::ProgramKind::Compiled;
     std::optional<std::string> name;
@@ -143,26 +133,19 @@ int packCommand(const std::vector<std::string>& arguments)
 
     const ProgramInput input = readProgramInput(*source, files::HexTextRule::WholeBytes);
     if (!input.ok())
-        return input.exitStatus;
+        return static_cast<ExitStatus>(input.exitStatus);
     const files::WriteResult file = files::writeProgram(input.program.digits, *name, kind);
-    if (!file.ok()) {
-        std::cerr << "quorvel-cli: " << file.problem << '\n';
-        return ExitFailed;
-    }
+    if (!file.ok())
+        return failure(file.problem);
     warnPastExecutionLimit(input.program.digits);
 
     if (!output) {
-        if (!writeAll(STDOUT_FILENO, file.bytes)) {
-            std::cerr << "quorvel-cli: cannot write standard output: " << std::strerror(errno) << '\n';
-            return ExitFailed;
-        }
-        return ExitOk;
+        context.out.write(file.bytes);
+        return ExitStatus::Ok;
     }
-    if (const std::string problem = writeFileAtomically(*output, file.bytes); !problem.empty()) {
-        std::cerr << "quorvel-cli: cannot write " << printable(*output) << ": " << problem << '\n';
-        return ExitFailed;
-    }
-    return ExitOk;
+    if (const std::string problem = writeFileAtomically(*output, file.bytes); !problem.empty())
+        return failure("cannot write " + printable(*output) + ": " + problem);
+    return ExitStatus::Ok;
 }
 
 } // namespace quorvel::cli

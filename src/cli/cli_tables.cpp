@@ -1,4 +1,4 @@
-#include "app/cli_tables.h"
+#include "cli/cli_tables.h"
 
 namespace quorvel::cli {
 

@@ -1,0 +1,76 @@
+// decode, encode and search: one instruction or command at a time.
+
+#include "cli/cli_input.h"
+#include "cli/command.h"
+#include "construct/command_builder.h"
+#include "core/text.h"
+#include "search/matches.h"
+
+#include <iostream>
+
+#include <string>
+#include <vector>
+
+namespace quorvel::cli {
+
+namespace {
+
+// Arguments after the command, joined by blanks, so that `encode ld a,0Ah` needs no quotes.
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+} // namespace
+
+ExitStatus decodeCommand(const Context& context, const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        return usageError("decode takes one HEX argument, e.g. 3E0A");
+    std::string command;
+    switch (context.tables.commands.FindCmd(upperCased(arguments.front()), command)) {
+    case 1:
+        context.out.write(command + '\n');
+        return ExitStatus::Ok;
+    case 0:
+        return failure(printable(arguments.front()) + " is ambiguous: more than one command matches it");
+    default:
+        return failure("no command matches " + printable(arguments.front()));
+    }
+}
+
+ExitStatus encodeCommand(const Context& context, const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return usageError("encode takes a COMMAND, e.g. \"ld a,0Ah\"");
+    const std::string text = joined(arguments);
+    // The table's own rows still hold their placeholders and would "encode" to
+    // XX digits that no calculator can take.
+    if (hasByteOperand(text) || hasWordOperand(text))
+        return failure(printable(text) + " needs its operand in hex digits and h, e.g. " +
+                       printable(fillOperand(text, hasWordOperand(text) ? "1234h" : "0Ah")));
+    std::string opcode;
+    if (context.tables.commands.AsmToOP(text, opcode) != 1) {
+        std::cerr << "Sorry! OP Code Not Found!\n";
+        return ExitStatus::Failed;
+    }
+    context.out.write(opcode + '\n');
+    return ExitStatus::Ok;
+}
+
+ExitStatus searchCommand(const Context& context, const std::vector<std::string>& arguments)
+{
+    const std::vector<SearchMatch> matches = listMatches(context.tables.commands.table(), joined(arguments));
+    for (const SearchMatch& match : matches) {
+        context.out.write(match.command);
+        context.out.write("\t");
+        context.out.write(match.opCode);
+        context.out.write("\n");
+    }
+    return matches.empty() ? ExitStatus::Failed : ExitStatus::Ok; // like grep
+}
+
+} // namespace quorvel::cli
