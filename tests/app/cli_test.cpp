@@ -7,7 +7,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quorvel {
 namespace {
@@ -344,6 +351,158 @@ TEST(Cli, EveryCommandReportsStandardOutputThatCannotBeWritten)
         EXPECT_EQ(result.exitCode, 1) << shown;
         EXPECT_EQ(result.err, "quorvel-cli: cannot write standard output: No space left on device\n") << shown;
     }
+}
+
+std::vector<std::string> temporaryFiles(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".qv-"))
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+// pack -o writes through links and into devices, keeps a file's mode and its
+// other names, refuses what it must not replace, and leaves nothing behind.
+TEST(Cli, PackWritesWithoutLosingAnything)
+{
+    const CliFolder cli;
+    const std::string packed = calculatorFile("C9", "GAME", files::ProgramKind::Compiled);
+    const std::string old = "old contents";
+    const auto mode = [&](const std::string& name) { return fs::status(cli.path(name)).permissions() & fs::perms::mask; };
+    const auto sameFile = [&](const std::string& a, const std::string& b) { return fs::equivalent(cli.path(a), cli.path(b)); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string output; // -o's value; @ names a file in the folder
+        int exitCode;
+        std::string err; // a part of standard error
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a full device", [] {}, "/dev/full", 1,
+         "cannot write /dev/full: No space left on device\n",
+         [] { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+        {"the null device", [] {}, "/dev/null", 0, "", [] { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
+        {"a symbolic link, written through",
+         [&] { cli.write("real.8xp", old); fs::create_symlink("real.8xp", cli.path("game.8xp")); }, "@game.8xp", 0, "",
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(cli.path("game.8xp")));
+             EXPECT_EQ(cli.read("real.8xp"), packed);
+         }},
+        {"a dangling symbolic link makes its target",
+         [&] { fs::create_directory(cli.path("sub")); fs::create_symlink("sub/made.8xp", cli.path("game.8xp")); },
+         "@game.8xp", 0, "",
+         [&] {
+             EXPECT_TRUE(fs::is_symlink(cli.path("game.8xp")));
+             EXPECT_EQ(cli.read("sub/made.8xp"), packed);
+         }},
+        {"a read-only file, refused even for root",
+         [&] { cli.write("game.8xp", old); fs::permissions(cli.path("game.8xp"), fs::perms::owner_read); },
+         "@game.8xp", 1, "game.8xp: is read-only\n", [&] { EXPECT_EQ(cli.read("game.8xp"), old); }},
+        {"a private file stays private",
+         [&] { cli.write("game.8xp", old); fs::permissions(cli.path("game.8xp"), fs::perms::owner_read | fs::perms::owner_write); },
+         "@game.8xp", 0, "",
+         [&] {
+             EXPECT_EQ(mode("game.8xp"), fs::perms::owner_read | fs::perms::owner_write);
+             EXPECT_EQ(cli.read("game.8xp"), packed);
+         }},
+        {"a hard link keeps its other name",
+         [&] { cli.write("game.8xp", std::string(5000, 'x')); fs::create_hard_link(cli.path("game.8xp"), cli.path("other.8xp")); },
+         "@game.8xp", 0, "",
+         [&] {
+             EXPECT_TRUE(sameFile("game.8xp", "other.8xp"));
+             EXPECT_EQ(cli.read("other.8xp"), packed);
+         }},
+        {"a folder", [&] { fs::create_directory(cli.path("game.8xp")); }, "@game.8xp", 1, "game.8xp: it is a folder\n",
+         [&] { EXPECT_TRUE(fs::is_directory(cli.path("game.8xp"))); }},
+        {"a missing folder", [] {}, "@missing/game.8xp", 1, "missing/game.8xp: no such folder: ", [] {}},
+    };
+    for (const Case& c : cases) {
+        std::error_code ignored;
+        for (const char* name : {"game.8xp", "real.8xp", "other.8xp", "sub"}) {
+            fs::permissions(cli.path(name), fs::perms::owner_all, ignored);
+            fs::remove_all(cli.path(name), ignored);
+        }
+        c.prepare();
+        const auto result = cli.run({"pack", "--name", "GAME", "-o", c.output, "-"}, "C9");
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_EQ(result.out, "") << c.what;
+        c.check();
+        EXPECT_EQ(temporaryFiles(cli.path("")), std::vector<std::string>()) << c.what;
+    }
+
+    // -o - is standard output.
+    EXPECT_EQ(cli.run({"pack", "--name", "GAME", "-o", "-", "-"}, "C9").out, packed);
+}
+
+// The output file's extension decides its form, and says so when that
+// overrides an option.
+TEST(Cli, PackWritesTheFormTheExtensionNames)
+{
+    const CliFolder cli;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string file;
+        std::string contents;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"pack", "-o", "@game.hex", "-"}, "game.hex", "3E0AC9\n", ""},
+        {{"pack", "--hex", "-o", "@GAME.TXT", "-"}, "GAME.TXT", "3E0AC9\n",
+         "writing hex text, as the extension of "},
+        {{"pack", "--hex", "--name", "X", "-o", "@game.bin", "-"}, "game.bin", "\x3E\x0A\xC9",
+         "; --hex and --name are ignored\n"},
+        {{"pack", "--hex", "-o", "@game.8xp", "-"}, "game.8xp", calculatorFile("3E0AC9", "GAME", files::ProgramKind::Hex), ""},
+        {{"pack", "-o", "@game.dat", "-"}, "game.dat", calculatorFile("3E0AC9", "GAME", files::ProgramKind::Compiled), ""},
+    };
+    for (const Case& c : cases) {
+        const auto result = cli.run(c.arguments, "3e0a c9");
+        EXPECT_EQ(result.exitCode, 0) << c.file << ": " << result.err;
+        EXPECT_EQ(cli.read(c.file), c.contents) << c.file;
+        if (c.err.empty())
+            EXPECT_EQ(result.err, "") << c.file;
+        else
+            EXPECT_NE(result.err.find(c.err), std::string::npos) << c.file << ": " << result.err;
+    }
+}
+
+// A pack ended by a signal while it waits to write leaves the folder as it
+// was: the FIFO it writes into is still a FIFO, and no temporary file is left.
+TEST(Cli, PackKilledWhileWritingLeavesNothingBehind)
+{
+    const CliFolder cli;
+    cli.write("prog.hex", std::string(20000, 'C'));
+    const fs::path fifo = cli.path("game.8xp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string program = cli.path("quorvel-cli").string();
+    const std::string input = cli.path("prog.hex").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(program.c_str(), program.c_str(), "pack", "-o", fifo.c_str(), input.c_str(), nullptr);
+        _exit(127);
+    }
+    // Wait until it is blocked opening the FIFO (nobody reads it; Linux names
+    // the wait wait_for_partner), then end it.
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream wchan("/proc/" + std::to_string(child) + "/wchan");
+        std::string where;
+        wchan >> where;
+        if (where.find("partner") != std::string::npos || where.find("fifo") != std::string::npos)
+            break;
+        usleep(10000);
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(temporaryFiles(cli.path("")), std::vector<std::string>());
 }
 
 TEST(Cli, MissingOrBrokenDataFilesAreNamed)
