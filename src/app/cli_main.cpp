@@ -14,7 +14,7 @@
 #include "decompiler/decompile.h"
 #include "decompiler/error_location.h"
 #include "decompiler/hex_text_walk.h"
-#include "files/hex_text.h"
+#include "core/hex_text.h"
 #include "search/matches.h"
 
 #include <cctype>
@@ -183,7 +183,7 @@ int decompileCommand(const ProgramTables& tables, const std::vector<std::string>
         break;
     }
     if (check.unpairedDigit())
-        std::cerr << "quorvel-cli: " << file.shownName() << ": " << files::unpairedDigitNote(*check.unpairedDigit())
+        std::cerr << "quorvel-cli: " << file.shownName() << ": " << unpairedDigitNote(*check.unpairedDigit())
                   << '\n';
     if (check.outcome() == HexTextWalk::Outcome::Undecodable) {
         const std::size_t shownEnd = static_cast<std::size_t>(check.failedByte() - 1) * 2 + check.failingDigits().size();
