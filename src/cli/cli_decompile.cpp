@@ -7,7 +7,7 @@
 #include "decompiler/error_location.h"
 #include "decompiler/hex_text_walk.h"
 #include "decompiler/listing.h"
-#include "files/hex_text.h"
+#include "core/hex_text.h"
 
 #include <cstdint>
 #include <iostream>
@@ -106,7 +106,7 @@ ExitStatus listStreamedFile(const Context& context, StreamedFile& file)
         break;
     }
     if (check.unpairedDigit())
-        std::cerr << "quorvel-cli: " << file.shownName() << ": " << files::unpairedDigitNote(*check.unpairedDigit())
+        std::cerr << "quorvel-cli: " << file.shownName() << ": " << unpairedDigitNote(*check.unpairedDigit())
                   << '\n';
     if (check.outcome() == HexTextWalk::Outcome::Undecodable) {
         const std::size_t shownEnd = static_cast<std::size_t>(check.failedByte() - 1) * 2 + check.failingDigits().size();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decompiler/listing.h"
+#include "core/listing_record.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "core/command_set.h"
 
+#include "core/platform.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ TableRowError::TableRowError(int row, const std::string& problem)
 {
 }
 
-CommandSet::CommandSet(CommandTable table) : table_(std::move(table))
+CommandSet::CommandSet(CommandTable table) : table_(std::move(table)), facts_(instructionFacts(table_))
 {
     sizes_.reserve(table_.rows().size());
     operands_.reserve(table_.rows().size());
@@ -259,6 +260,32 @@ std::int32_t CommandSet::FindRow(std::string_view opcodeText) const
             return 0;
     }
     return count == 0 ? -1 : row;
+}
+
+std::optional<Instruction> CommandSet::decodeAt(std::string_view programDigits, std::size_t byteOffset) const
+{
+    const std::size_t start = 2 * byteOffset;
+    if (start >= programDigits.size())
+        return std::nullopt;
+    const std::string_view rest = programDigits.substr(start);
+    const unsigned lengths = LengthsStartingWith(rest);
+    for (std::size_t bytes = platform::LongestInstruction; bytes >= 1; --bytes) {
+        if (2 * bytes > rest.size() || !(lengths & (1u << (2 * bytes))))
+            continue;
+        const std::int32_t row = FindRow(rest.substr(0, 2 * bytes));
+        if (row <= 0)
+            continue;
+        Instruction instruction{row, &facts(row), 0};
+        const InstructionFacts& f = *instruction.facts;
+        if (f.operand != OperandKind::None) {
+            const std::size_t at = 2 * f.operandByte;
+            instruction.operand = static_cast<std::uint16_t>(hexByte(rest.substr(at, 2)));
+            if (f.operand == OperandKind::Word)
+                instruction.operand |= static_cast<std::uint16_t>(hexByte(rest.substr(at + 2, 2)) << 8);
+        }
+        return instruction;
+    }
+    return std::nullopt;
 }
 
 void CommandSet::RenderRow(int row, std::string_view opcodeText, std::string& commandText) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/instruction_facts.h"
 #include "data/tables.h"
 
 #include <cstdint>
@@ -59,6 +60,14 @@ public:
     // The length in digits of every text that row (one FindRow gave) matches.
     std::size_t RowDigits(int row) const;
 
+    // What row's instruction is and does (row 1-based, as FindRow gives it).
+    const InstructionFacts& facts(int row) const { return facts_[static_cast<std::size_t>(row - 1)]; }
+    // The instruction at byteOffset of programDigits (upper-case hex digits,
+    // two a byte), decoded as the decompile walk decodes: the longest of 4, 3,
+    // 2 and 1 bytes that exactly one row matches. Nothing when none does or
+    // the bytes run out. Throws like FindRow.
+    std::optional<Instruction> decodeAt(std::string_view programDigits, std::size_t byteOffset) const;
+
     // Encodes one command with its operand written as two or four upper-case hex
     // digits and "h" ("ld a,3Fh", "b_call(4540h)"): 1 and the opcode digits of
     // the last row whose Mnemonic matches, else 0 and the empty text. Throws
@@ -114,6 +123,7 @@ private:
     const std::vector<Pattern>* patternsFor(std::size_t length) const;
 
     CommandTable table_;
+    std::vector<InstructionFacts> facts_;
     std::vector<std::optional<double>> sizes_;
     std::vector<Operands> operands_;
     int firstBadSizeRow_ = 0;

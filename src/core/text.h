@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,17 @@ inline std::string upperCased(std::string_view text)
 
 // "0"-"9" and upper-case "A"-"F": the digits of operand notation ("3Fh", "4540h").
 inline bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The value of a hex digit, either case; the caller has checked that it is one.
+inline unsigned hexDigitValue(char c)
+{
+    return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
+}
+
+// The byte written by the first two hex digits of text.
+inline std::uint8_t hexByte(std::string_view text)
+{
+    return static_cast<std::uint8_t>(hexDigitValue(text[0]) * 16 + hexDigitValue(text[1]));
+}
 
 } // namespace quorvel

@@ -5,7 +5,7 @@
 // any length then needs the same little memory.
 
 #include "decompiler/decompile.h"
-#include "files/hex_text.h"
+#include "core/hex_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +73,7 @@ private:
     const CommandSet* commands_;
     const EntryPointSet* entryPoints_;
     std::vector<std::uint8_t> chunk_;
-    files::HexTextScanner scanner_;
+    HexTextScanner scanner_;
     // The digits scanned and not yet walked past; digits_[0] is the text's
     // digit base_. The walk keeps the longest instruction's 8 digits ahead of
     // it until the text ends, so it decodes exactly as over the whole text.

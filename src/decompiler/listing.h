@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/listing_record.h"
+#include "core/platform.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,18 +11,7 @@
 namespace quorvel {
 
 // Where a TI-83 Plus assembly program is loaded and run: 9D95h.
-inline constexpr std::int64_t ProgramOrigin = 40341;
-
-// One numbered line of the program: an instruction and its bytes.
-struct ListingRecord {
-    std::int32_t LineNumber = 0;
-    std::string AsmCommand;
-    std::string OpCode;
-
-    bool operator==(const ListingRecord&) const = default;
-};
-
-using ListingRecords = std::vector<ListingRecord>;
+inline constexpr std::int64_t ProgramOrigin = platform::LoadAddress;
 
 // The address after a line that starts at address and holds opCodeDigits hex
 // digits: half the digits on, rounded to the nearest whole address with halves

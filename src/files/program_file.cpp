@@ -1,7 +1,7 @@
 #include "files/program_file.h"
 
 #include "core/text.h"
-#include "files/hex_text.h"
+#include "core/hex_text.h"
 #include "files/program_name.h"
 
 #include <algorithm>

@@ -93,7 +93,7 @@ void expectSameAsWhole(const std::string& text, std::size_t chunk, std::mt19937&
     EXPECT_EQ(walk.digitCount(), digits.size());
     EXPECT_EQ(walk.unpairedDigit().has_value(), !whole.program.notes.empty());
     if (walk.unpairedDigit()) {
-        EXPECT_EQ(whole.program.notes.front(), files::unpairedDigitNote(*walk.unpairedDigit()));
+        EXPECT_EQ(whole.program.notes.front(), unpairedDigitNote(*walk.unpairedDigit()));
     }
 }
 

@@ -1,14 +1,14 @@
 // The hex-text scanner gives the same digits and the same message however the
 // text is cut into pieces: at every point, in two, and a byte at a time.
 
-#include "files/hex_text.h"
+#include "core/hex_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace quorvel::files {
+namespace quorvel {
 namespace {
 
 struct Scanned {
@@ -79,4 +79,4 @@ TEST(HexTextScanner, TakesTextTheSameInAnyPieces)
 }
 
 } // namespace
-} // namespace quorvel::files
+} // namespace quorvel

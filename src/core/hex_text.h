@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-namespace quorvel::files {
+namespace quorvel {
 
 // A byte as a message shows it: the character in quotes when it is printable
 // ASCII ("'G'"), its hex value otherwise ("byte 80h").
@@ -48,4 +48,4 @@ private:
     std::string problem_;
 };
 
-} // namespace quorvel::files
+} // namespace quorvel

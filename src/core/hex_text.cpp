@@ -1,8 +1,8 @@
-#include "files/hex_text.h"
+#include "core/hex_text.h"
 
 #include <array>
 
-namespace quorvel::files {
+namespace quorvel {
 
 namespace {
 
@@ -121,4 +121,4 @@ bool HexTextScanner::finish()
     return true;
 }
 
-} // namespace quorvel::files
+} // namespace quorvel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// What the user has said about a program's bytes, which the analysis takes as
+// fixed and works around: a stretch marked as code is followed from its first
+// byte; the other kinds are data written in that form.
+enum class MarkKind : std::uint8_t { Code, Bytes, Words, Text, Fill };
+
+struct Mark {
+    std::uint32_t offset = 0; // from the program's first byte
+    std::uint32_t length = 0;
+    MarkKind kind = MarkKind::Bytes;
+
+    bool operator==(const Mark&) const = default;
+};
+
+struct Marks {
+    std::vector<Mark> marks;                       // by offset, not overlapping
+    std::map<std::uint32_t, std::string> labels;   // offset -> the user's name for the label there
+    std::map<std::uint32_t, std::string> comments; // offset -> the user's comment on that line
+
+    bool empty() const { return marks.empty() && labels.empty() && comments.empty(); }
+    bool operator==(const Marks&) const = default;
+};
+
+} // namespace quorvel
