@@ -3,12 +3,15 @@
 
 #include "cli/cli_input.h"
 #include "cli/command.h"
+#include "core/platform.h"
 #include "decompiler/decompile.h"
 #include "decompiler/error_location.h"
 #include "decompiler/hex_text_walk.h"
 #include "decompiler/listing.h"
 #include "core/hex_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -19,31 +22,59 @@ namespace quorvel::cli {
 
 namespace {
 
-// Writes the listing's lines to out: nextLine() hands over each line in turn,
-// nullptr after the last.
-template <class NextLine>
-void writeListing(Output& out, NextLine nextLine)
+// A listing line past the end of memory: line number, an empty address, command and opcode.
+char* writeLineWithoutAddress(char* out, std::int32_t lineNumber, std::string_view command, std::string_view opCode)
 {
+    char* p = std::to_chars(out, out + 11, lineNumber).ptr;
+    *p++ = '\t';
+    *p++ = '\t';
+    p = std::copy(command.begin(), command.end(), p);
+    *p++ = '\t';
+    p = std::copy(opCode.begin(), opCode.end(), p);
+    *p++ = '\n';
+    return p;
+}
+
+// Writes the listing's lines to out: nextLine() hands over each line in turn,
+// nullptr after the last. No program runs past FFFFh on the calculator: the
+// lines that start after it have no address, and a warning says so.
+template <class NextLine>
+void writeListing(Output& out, const std::string& shownName, NextLine nextLine)
+{
+    constexpr std::int64_t EndOfMemory = std::int64_t{platform::LastAddress} + 1;
     std::int64_t address = ProgramOrigin;
+    bool warned = false;
     while (const DecodedLine* line = nextLine()) {
         char* const at = out.reserve(listingLineRoom(line->command, line->opCode));
-        out.commit(writeListingLine(at, line->lineNumber, address, line->command, line->opCode));
-        address = nextAddress(address, line->opCode.size());
+        const std::int64_t next = nextAddress(address, line->opCode.size());
+        out.commit(address < EndOfMemory
+                       ? writeListingLine(at, line->lineNumber, address, line->command, line->opCode)
+                       : writeLineWithoutAddress(at, line->lineNumber, line->command, line->opCode));
+        if (next > EndOfMemory && !warned) {
+            std::cerr << "quorvel-cli: warning: " << shownName << ": from line " << line->lineNumber
+                      << " on, the program runs past FFFFh, the end of the calculator's memory; lines starting "
+                         "there have no address\n";
+            warned = true;
+        }
+        address = next;
     }
 }
 
-ExitStatus reportUndecodable(std::int64_t failedByte, std::string_view digits, bool more)
+// "prog.hex: byte 3 (digits EDFF0011...): ED FF is not an instruction"; digits
+// are those from the failing byte on, as many as the longest instruction has.
+ExitStatus reportUndecodable(const Context& context, const std::string& shownName, std::int64_t failedByte,
+                             std::string_view digits, bool more)
 {
-    std::cerr << "quorvel-cli: byte " << failedByte << " (digits " << digits << (more ? "..." : "")
-              << ") starts no instruction\n";
-    return ExitStatus::Failed;
+    return failure(shownName + ": byte " + std::to_string(failedByte) + " (digits " + std::string(digits) +
+                   (more ? "..." : "") + "): " + undecodableReason(context.tables.commands, digits));
 }
 
 // A program read whole. One that does not decode lists nothing, so a first
 // walk only finds out whether it does, keeping each line's row (a table has at
 // most 32767); the second renders them.
-ExitStatus listWholeProgram(const Context& context, const std::string& program)
+ExitStatus listWholeProgram(const Context& context, const ProgramInput& input)
 {
+    const std::string& program = input.program.digits;
     const ProgramTables& tables = context.tables;
     DecompileWalk check(program, tables.commands, tables.entryPoints);
     std::vector<std::int16_t> rows;
@@ -53,12 +84,12 @@ ExitStatus listWholeProgram(const Context& context, const std::string& program)
         const DigitSpan digits = failingDigits(check.failedByte(), static_cast<std::int64_t>(program.size()));
         const auto start = static_cast<std::size_t>(digits.start);
         const auto length = static_cast<std::size_t>(digits.length);
-        return reportUndecodable(check.failedByte(), std::string_view(program).substr(start, length),
+        return reportUndecodable(context, input.shownName, check.failedByte(), std::string_view(program).substr(start, length),
                                  program.size() > start + length);
     }
     DecompileWalk list(program, tables.commands, tables.entryPoints);
     auto row = rows.begin();
-    writeListing(context.out, [&]() -> const DecodedLine* {
+    writeListing(context.out, input.shownName, [&]() -> const DecodedLine* {
         if (row == rows.end())
             return nullptr;
         list.replay(*row++);
@@ -105,18 +136,24 @@ ExitStatus listStreamedFile(const Context& context, StreamedFile& file)
     default:
         break;
     }
+    if (check.digitCount() == 0) // as files::readProgram words it for whole bytes
+        return failure(file.shownName() + ": " +
+                       (check.unpairedDigit() ? "has an odd number of hex digits (1): the last one, " +
+                                                    std::string(1, *check.unpairedDigit()) + ", has no partner"
+                                              : std::string("is empty: it holds no hex digits")));
     if (check.unpairedDigit())
         std::cerr << "quorvel-cli: " << file.shownName() << ": " << unpairedDigitNote(*check.unpairedDigit())
                   << '\n';
     if (check.outcome() == HexTextWalk::Outcome::Undecodable) {
         const std::size_t shownEnd = static_cast<std::size_t>(check.failedByte() - 1) * 2 + check.failingDigits().size();
-        return reportUndecodable(check.failedByte(), check.failingDigits(), check.digitCount() > shownEnd);
+        return reportUndecodable(context, file.shownName(), check.failedByte(), check.failingDigits(),
+                                 check.digitCount() > shownEnd);
     }
 
     if (!file.rewind())
         return static_cast<ExitStatus>(file.exitStatus());
     HexTextWalk list(reader, tables.commands, tables.entryPoints);
-    writeListing(context.out, [&]() { return list.next() ? &list.line() : nullptr; });
+    writeListing(context.out, file.shownName(), [&]() { return list.next() ? &list.line() : nullptr; });
     if (list.outcome() == HexTextWalk::Outcome::ReadError)
         return static_cast<ExitStatus>(file.exitStatus());
     // A file changed between the passes: the lines written so far stay out
@@ -138,7 +175,7 @@ ExitStatus decompileCommand(const Context& context, const std::vector<std::strin
         return static_cast<ExitStatus>(input.whole.exitStatus);
     if (input.file.isOpen())
         return listStreamedFile(context, input.file);
-    return listWholeProgram(context, input.whole.program.digits);
+    return listWholeProgram(context, input.whole);
 }
 
 } // namespace quorvel::cli

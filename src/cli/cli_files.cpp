@@ -137,6 +137,9 @@ ExitStatus packCommand(const Context& context, const std::vector<std::string>& a
     const ProgramInput input = readProgramInput(*options->source, files::HexTextRule::WholeBytes);
     if (!input.ok())
         return static_cast<ExitStatus>(input.exitStatus);
+    if (form == files::FileForm::ProgramFile)
+        if (const std::string problem = files::memoryLimitProblem(input.program.digits.size() / 2); !problem.empty())
+            return failure(input.shownName + ": " + problem);
     const files::WriteResult file = files::writeProgramAs(
         form, input.program.digits, name, options->hex ? files::ProgramKind::Hex : files::ProgramKind::Compiled);
     if (!file.ok())

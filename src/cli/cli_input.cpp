@@ -161,6 +161,10 @@ ProgramInput programFrom(const std::string& bytes, const std::string& shownName,
         return failed(ExitBadFile);
     }
     files::ReadResult result = files::readProgram(bytes, rule);
+    // A listing of hex text as typed takes what it can, but an input without a
+    // whole byte is refused as every command refuses it.
+    if (result.ok() && result.program.digits.empty())
+        result = files::readProgram(bytes, files::HexTextRule::WholeBytes);
     if (!result.ok()) {
         std::cerr << "quorvel-cli: " << shownName << ": " << result.problem << '\n';
         return failed(ExitBadFile);
@@ -171,6 +175,7 @@ ProgramInput programFrom(const std::string& bytes, const std::string& shownName,
         std::cerr << "quorvel-cli: " << (standardInput ? "" : shownName + ": ") << note << '\n';
     ProgramInput input;
     input.program = std::move(result.program);
+    input.shownName = shownName;
     return input;
 }
 

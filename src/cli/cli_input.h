@@ -15,6 +15,7 @@ namespace quorvel::cli {
 
 struct ProgramInput {
     files::Program program; // program.digits: upper-case hex, two per byte
+    std::string shownName;  // the input as messages name it: the file's name, or "standard input"
     // 0 when program holds the input; otherwise the message is printed and
     // this is the status to exit with: 1 a bad file, 2 a file that cannot be read.
     int exitStatus = 0;

@@ -3,9 +3,13 @@
 #include "cli/cli_input.h"
 #include "cli/command.h"
 #include "construct/command_builder.h"
+#include "core/platform.h"
 #include "core/text.h"
+#include "decompiler/error_location.h"
 #include "search/matches.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include <string>
@@ -38,8 +42,14 @@ ExitStatus decodeCommand(const Context& context, const std::vector<std::string>&
     case 0:
         return failure(printable(arguments.front()) + " is ambiguous: more than one command matches it");
     default:
-        return failure("no command matches " + printable(arguments.front()));
+        break;
     }
+    // Whole bytes of hex digits, no longer than an instruction: say what is wrong with them.
+    const std::string digits = upperCased(arguments.front());
+    const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (hex && !digits.empty() && digits.size() % 2 == 0 && digits.size() <= 2 * platform::LongestInstruction)
+        return failure(undecodableReason(context.tables.commands, digits));
+    return failure("no command matches " + printable(arguments.front()));
 }
 
 ExitStatus encodeCommand(const Context& context, const std::vector<std::string>& arguments)

@@ -1,5 +1,6 @@
 #include "files/program_file.h"
 
+#include "core/platform.h"
 #include "core/text.h"
 #include "core/hex_text.h"
 #include "files/program_name.h"
@@ -372,6 +373,16 @@ std::string executionLimitWarning(std::size_t byteCount)
         return {};
     const std::size_t past = byteCount - MaxExecutableBytes;
     return countText(past, "byte") + " of code run past C000h, where the calculator stops executing";
+}
+
+std::string memoryLimitProblem(std::size_t byteCount)
+{
+    if (byteCount <= platform::MaxLoadableBytes)
+        return {};
+    return "the program is " + countText(byteCount, "byte") + ": from 9D95h it runs " +
+           countText(byteCount - platform::MaxLoadableBytes, "byte") +
+           " past FFFFh, the end of the calculator's memory (at most " + std::to_string(platform::MaxLoadableBytes) +
+           " bytes fit)";
 }
 
 bool isCalculatorFile(Bytes start)

@@ -41,6 +41,12 @@ inline constexpr std::size_t MaxExecutableBytes = ExecutionLimit - ProgramStart;
 // C000h, where the calculator stops executing"); empty when it fits.
 std::string executionLimitWarning(std::size_t byteCount);
 
+// Why a program of byteCount bytes cannot be on the calculator at all: from
+// 9D95h its bytes run past FFFFh, the end of memory ("is 25,200 bytes: from
+// 9D95h it runs 5 bytes past FFFFh, the end of the calculator's memory (at
+// most 25195 bytes fit)"); empty when it fits. Saving it as a program file is refused.
+std::string memoryLimitProblem(std::size_t byteCount);
+
 struct Program {
     std::string digits;             // upper-case hex, two per byte
     std::string name;               // the calculator's name; empty for hex text

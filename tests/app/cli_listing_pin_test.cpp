@@ -70,9 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                "2\t9D98:\tld ix,EEFFh\tDD21FFEE\n"
                "3\t9D9C:\tld a,0Ah\t3E0A\n",
                "quorvel-cli: the last digit, 7, has no partner and is ignored\n"},
-        Pinned{"EmptyProgram", "\n", 0, "", ""},
+        Pinned{"EmptyProgramIsRefusedAsByEveryCommand", "\n", 1, "",
+               "quorvel-cli: standard input: is empty: it holds no hex digits\n"},
         Pinned{"UndecodableByteListsNothing", "00C9DDFF00112233", 1, "",
-               "quorvel-cli: byte 3 (digits DDFF0011...) starts no instruction\n"}),
+               "quorvel-cli: standard input: byte 3 (digits DDFF0011...): DD FF is not an instruction\n"},
+        Pinned{"CutShortAtTheEnd", "00C9FD21", 1, "",
+               "quorvel-cli: standard input: byte 3 (digits FD21): ld iy,yyxx is cut short: 2 bytes missing\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A fixed pseudo-random sequence (splitmix64), the same on every platform.
@@ -102,7 +105,7 @@ std::uint64_t fnv1a(const std::string& text)
 TEST(CliPinnedListing, LargeGeneratedProgram)
 {
     // 200,000 bytes of whole instructions of every kind, ROM calls among them,
-    // so the addresses run past FFFFh.
+    // so the program runs past FFFFh: the lines from there on have no address.
     static constexpr char Hex[] = "0123456789ABCDEF";
     const CommandSet& commands = committedCommands();
     const CommandTable& table = commands.table();
@@ -133,16 +136,21 @@ TEST(CliPinnedListing, LargeGeneratedProgram)
     std::filesystem::remove(file);
 
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "quorvel-cli: warning: " + file.string() +
+                              ": from line 8981 on, the program runs past FFFFh, the end of the calculator's "
+                              "memory; lines starting there have no address\n");
     EXPECT_EQ(program.size(), 400004u);
-    EXPECT_EQ(result.out.size(), 2223464u);
-    EXPECT_EQ(fnv1a(result.out), 13301574397007058002ull);
+    EXPECT_EQ(result.out.size(), 1849364u);
+    EXPECT_EQ(fnv1a(result.out), 3723166175437969492ull);
     EXPECT_TRUE(result.out.starts_with("1\t9D95:\tld (ix+5Ah),0FBH\tDD365AFB\n"
                                        "2\t9D99:\tset 6,l\tCBF5\n"
                                        "3\t9D9B:\tout (c),h\tED61\n"
                                        "4\t9D9D:\trr h\tCB1C\n"));
-    EXPECT_TRUE(result.out.ends_with("\n71329\t3AACF:\tld (ix+FEh),0CH\tDD36FE0C\n"
-                                     "71330\t3AAD3:\tld (iy+DCh),0B2H\tFD36DCB2\n"));
+    EXPECT_NE(result.out.find("\n8980\tFFFE:\tbit 6,e\tCB73\n"
+                              "8981\t\tld (ix+9Dh),0F4H\tDD369DF4\n"),
+              std::string::npos);
+    EXPECT_TRUE(result.out.ends_with("\n71329\t\tld (ix+FEh),0CH\tDD36FE0C\n"
+                                     "71330\t\tld (iy+DCh),0B2H\tFD36DCB2\n"));
 }
 
 } // namespace

@@ -129,6 +129,7 @@ TEST(Cli, Commands)
     cli.write("checksum.8xp", checksum);
     fs::resize_file((cli.write("big.hex", ""), cli.path("big.hex")), files::MaxFileSize + 1);
     cli.write("1234.8xp", "");
+    cli.write("cut.hex", "00EF72");
 
     struct Case {
         std::vector<std::string> arguments;
@@ -147,7 +148,17 @@ TEST(Cli, Commands)
         {{"decompile"}, "00C", 0, "1\t9D95:\tnop\t00\n",
          "quorvel-cli: the last digit, C, has no partner and is ignored\n"},
         {{"decompile", "@odd.hex"}, "", 0, "nop", "odd.hex: the last digit, C, has no partner"},
-        {{"decompile"}, "00C9FF3E01", 1, "", "byte 3 (digits FF3E01) starts no instruction"},
+        {{"decompile"}, "00C9FF3E01", 1, "", "standard input: byte 3 (digits FF3E01): FF is not an instruction\n"},
+        {{"decompile", "@cut.hex"}, "", 1, "", "cut.hex: byte 2 (digits EF72): b_call(yyxx) is cut short: 1 byte missing\n"},
+        {{"decompile"}, "00CB", 1, "", "byte 2 (digits CB): CB starts a command that is cut short: at least 1 byte missing\n"},
+        {{"decompile"}, "CB00", 1, "", "byte 1 (digits CB00): CB 00 is more than one command\n"},
+        {{"decompile"}, std::string(2 * 25194, '0') + "C93E0A00", 0, "25195\tFFFF:\tret\tC9\n25196\t\tld a,0Ah\t3E0A\n25197\t\tnop\t00\n",
+         "warning: standard input: from line 25196 on, the program runs past FFFFh"},
+        // an input without a whole byte, the same for every command
+        {{"decompile"}, " \n", 1, "", "standard input: is empty: it holds no hex digits\n"},
+        {{"decompile"}, "0", 1, "", "standard input: has an odd number of hex digits (1)"},
+        {{"unpack", "-"}, "", 1, "", "standard input: is empty: it holds no hex digits\n"},
+        {{"pack", "--name", "A", "-"}, "", 1, "", "standard input: is empty: it holds no hex digits\n"},
         {{"decompile"}, "00 G0", 1, "", "line 1, column 4: 'G' is not a hex digit"},
         {{"decompile"}, "00\n\x01", 1, "", "line 2, column 1: byte 01h is not a hex digit"},
         {{"decompile", "@hello.8xp"}, "", 0, "1\t9D95:\tb_call(_ClrLCDFull)\tEF4045\n2\t9D98:\tret\tC9\n", ""},
@@ -182,6 +193,10 @@ TEST(Cli, Commands)
         {{"pack", "--name", "A", "-"}, std::string(2 * 8812, '0'), 0, "**TI83F*",
          "warning: 1 byte of code run past C000h, where the calculator stops executing"},
         {{"pack", "-o", "@no-such-folder/x.8xp", "-"}, "C9", 1, "", "cannot write"},
+        {{"pack", "--name", "A", "-"}, std::string(2 * 25196, '0'), 1, "",
+         "standard input: the program is 25196 bytes: from 9D95h it runs 1 byte past FFFFh, the end of the "
+         "calculator's memory (at most 25195 bytes fit)\n"},
+        {{"pack", "-o", "@fits.hex", "-"}, std::string(2 * 25196, '0'), 0, "", ""}, // hex text is no calculator file
         {{"pack", "--fast", "-"}, "C9", 2, "", "pack has no option '--fast'"},
         {{"pack", "-o"}, "", 2, "", "-o needs a value"},
         {{"pack", "a", "b"}, "", 2, "", "pack takes one FILE"},
@@ -191,7 +206,11 @@ TEST(Cli, Commands)
         {{"decode", "3e0a"}, "", 0, "ld a,0Ah\n", ""},
         {{"decode", "EF4045"}, "", 0, "b_call(4540h)\n", ""},
         {{"decode", "CB00"}, "", 1, "", "ambiguous"},
-        {{"decode", "FF"}, "", 1, "", "no command matches FF"},
+        {{"decode", "FF"}, "", 1, "", "quorvel-cli: FF is not an instruction\n"},
+        {{"decode", "3E"}, "", 1, "", "quorvel-cli: ld a,xx is cut short: 1 byte missing\n"},
+        {{"decode", "dd36"}, "", 1, "", "quorvel-cli: ld (ix+xx),0FFH is cut short: 2 bytes missing\n"},
+        {{"decode", "3E0A00"}, "", 1, "", "quorvel-cli: 3E 0A 00 is not an instruction\n"},
+        {{"decode", "3E0"}, "", 1, "", "no command matches 3E0"},
         {{"decode", "\x01\xFF"}, "", 1, "", "no command matches <01h><FFh>"},
         {{"encode", "ld a,3Fh"}, "", 0, "3E3F\n", ""},
         {{"encode", "ld", "hl,1234h"}, "", 0, "213412\n", ""},
@@ -301,8 +320,9 @@ TEST(Cli, DecompilesAFileInChunksAsItDoesStandardInput)
     const Case cases[] = {
         {"decodes", mark + program, 0, ""},
         {"unpaired last digit", mark + program + "\r\n3", 0, "the last digit, 3, has no partner"},
-        {"fails at the end", program + "DD", 1, "(digits DD) starts no instruction"},
-        {"fails, then an unpaired digit", program + "FF12345678912", 1, "(digits FF123456...) starts no instruction"},
+        {"fails at the end", program + "DD", 1, "(digits DD): ld (ix+xx),0FFH is cut short: 3 bytes missing"},
+        {"fails, then an unpaired digit", program + "FF12345678912", 1, "(digits FF123456...): FF is not an instruction"},
+        {"nothing but blanks", std::string(70000, ' ') + "\r\n", 1, "is empty: it holds no hex digits"},
         {"bad character after the failing byte", "00FF" + program + "\nG", 1, "'G' is not a hex digit"},
         {"bad character past the first chunk", program.substr(0, 70000) + "\xC3" + program, 1,
          "byte C3h is not a hex digit"},
@@ -317,10 +337,12 @@ TEST(Cli, DecompilesAFileInChunksAsItDoesStandardInput)
         // The same messages, the file's own naming the file.
         std::string named = whole.err;
         const std::string name = "quorvel-cli: " + cli.path("prog.hex").string() + ": ";
-        const std::pair<std::string, std::string> renamed[] = {
-            {"quorvel-cli: standard input: ", name}, {"quorvel-cli: the last digit", name + "the last digit"}};
+        const std::string warning = "quorvel-cli: warning: " + cli.path("prog.hex").string() + ": ";
+        const std::pair<std::string, std::string> renamed[] = {{"quorvel-cli: standard input: ", name},
+                                                               {"quorvel-cli: the last digit", name + "the last digit"},
+                                                               {"quorvel-cli: warning: standard input: ", warning}};
         for (const auto& [from, to] : renamed)
-            if (const std::size_t at = named.find(from); at != std::string::npos)
+            for (std::size_t at = named.find(from); at != std::string::npos; at = named.find(from, at + to.size()))
                 named.replace(at, from.size(), to);
         EXPECT_EQ(file.err, named) << c.what;
         EXPECT_TRUE(file.out == whole.out) << c.what; // not printed: some are 2 MB
