@@ -1,0 +1,29 @@
+#include "assembler_support.h"
+
+#include "data_files/z80_reference.h"
+#include "support/process.h"
+
+#include <stdexcept>
+
+namespace quorvel::assembler {
+
+using namespace testing_support;
+
+std::string pasmoBytes(const std::string& source, const std::filesystem::path& folder)
+{
+    static const std::optional<std::string> pasmo = findProgram("pasmo");
+    if (!pasmo)
+        throw std::runtime_error("pasmo is not installed: scripts/setup-debian.sh test installs it");
+    TemporaryFolder temporary;
+    const std::filesystem::path where = folder.empty() ? temporary.path() : folder;
+    const std::filesystem::path input = where / ".pasmo-input.asm";
+    const std::filesystem::path output = temporary.path() / "program.bin";
+    writeBinaryFile(input, source);
+    const ProcessResult run = runProcess(*pasmo, {input.string(), output.string()});
+    std::filesystem::remove(input);
+    if (run.exitCode != 0 || !std::filesystem::exists(output))
+        throw std::runtime_error("pasmo: " + run.out + run.err);
+    return readBinaryFile(output);
+}
+
+} // namespace quorvel::assembler
