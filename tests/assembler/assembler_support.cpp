@@ -1,6 +1,7 @@
 #include "assembler_support.h"
 
 #include "data_files/z80_reference.h"
+#include "core/executable_folder.h"
 #include "support/process.h"
 
 #include <stdexcept>
@@ -8,6 +9,12 @@
 namespace quorvel::assembler {
 
 using namespace testing_support;
+
+const EquateSet& testEquates()
+{
+    static const EquateSet names(readEquates(executableFolder() / EquatesFileName));
+    return names;
+}
 
 std::string pasmoBytes(const std::string& source, const std::filesystem::path& folder)
 {
