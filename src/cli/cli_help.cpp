@@ -28,16 +28,24 @@ constexpr std::string_view Usage =
     "  source [FILE]      the program as assembler source for pasmo and z80asm: code and\n"
     "                     data told apart by following the flow from 9D95h, with labels\n"
     "                     and ROM-call, RAM and IY-flag names\n"
+    "  assemble [--hex|--bin] [--name NAME] [-o OUT] [--listing] FILE\n"
+    "                     assemble TI-83 Plus assembler source (the TI dialect: .org, .db,\n"
+    "                     #define, #include, bcall(_PutS), the SDK's names without their\n"
+    "                     include) into a compiled .8xp (the AsmComp token added unless the\n"
+    "                     source has it), hex text with --hex or its raw bytes with --bin;\n"
+    "                     OUT is FILE with .8xp, .hex or .bin unless given (- is standard\n"
+    "                     output); --listing prints address, bytes and line; errors are\n"
+    "                     shown as FILE:LINE:COLUMN with the line, and nothing is written\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
     "decompile, source, unpack and pack read a TI-83 Plus file (.8xp, recognised by its contents)\n"
     "or hex text.\n"
     "\n"
-    "Exit status: 0 done, 1 nothing found, the program does not decode, or a bad file\n"
-    "(or one that cannot be written), 2 usage error, an input file that cannot be read,\n"
-    "or a data file (z80new2.txt, entrydb.txt; for source also ramaddrs.txt, iyflags.txt)\n"
-    "missing or unreadable.\n";
+    "Exit status: 0 done, 1 nothing found, the program does not decode, a source with errors,\n"
+    "or a bad file (or one that cannot be written), 2 usage error, an input file that cannot\n"
+    "be read, or a data file (z80new2.txt, entrydb.txt; for source also ramaddrs.txt and\n"
+    "iyflags.txt, for assemble equates.txt) missing or unreadable.\n";
 
 } // namespace
 
