@@ -22,12 +22,15 @@ std::string pasmoBytes(const std::string& source, const std::filesystem::path& f
     if (!pasmo)
         throw std::runtime_error("pasmo is not installed: scripts/setup-debian.sh test installs it");
     TemporaryFolder temporary;
-    const std::filesystem::path where = folder.empty() ? temporary.path() : folder;
-    const std::filesystem::path input = where / ".pasmo-input.asm";
+    const std::filesystem::path input = temporary.path() / "program.asm";
     const std::filesystem::path output = temporary.path() / "program.bin";
     writeBinaryFile(input, source);
-    const ProcessResult run = runProcess(*pasmo, {input.string(), output.string()});
-    std::filesystem::remove(input);
+    std::vector<std::string> arguments;
+    if (!folder.empty())
+        arguments = {"-I", folder.string()};
+    arguments.push_back(input.string());
+    arguments.push_back(output.string());
+    const ProcessResult run = runProcess(*pasmo, arguments);
     if (run.exitCode != 0 || !std::filesystem::exists(output))
         throw std::runtime_error("pasmo: " + run.out + run.err);
     return readBinaryFile(output);
