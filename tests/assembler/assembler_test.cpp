@@ -95,7 +95,7 @@ const Case Cases[] = {
     {"the forms the source writer uses",
      "\torg 9D93h\n\tdb t2ByteTok,tAsmCmp\nL9D95:\n\tbcall(_PutS)\t; a comment\n\tld hl,plotSScreen+245\n"
      "\trst rFINDSYM\n\tcp kEnter\n\tjr L9D95\n\tjr L9D95+1\n\tdb 0EDh,70h\t; in f,(c)\n",
-     "BB6D EF0A45 213594 D7 FE05 18F3 18F4 ED70", 0x9D93},
+     "BB6D EF0A45 213594 D7 FE05 18F5 18F4 ED70", 0x9D93},
     {"gaps between orgs are zero", "\torg 10h\n\t.db 1\n\torg 13h\n\t.db 2\n", "01000002", 0x10},
 };
 
