@@ -16,8 +16,10 @@ namespace {
 constexpr int MaxIncludeDepth = 16;
 constexpr int MaxExpansionDepth = 32;
 constexpr std::size_t MaxStatementText = 16 * 1024;
-constexpr std::size_t MaxIncludedText = 16 * 1024 * 1024;
-constexpr std::size_t MaxExpandedStatements = 4 * 1024 * 1024;
+constexpr std::size_t MaxIncludedText = 4 * 1024 * 1024;
+constexpr std::size_t MaxExpandedStatements = 512 * 1024;
+// All the bytes of all statements, org going back counted again.
+constexpr std::size_t MaxOutputBytes = 4 * 1024 * 1024;
 constexpr std::size_t MaxErrors = 500;
 constexpr std::uint32_t AddressSpace = 0x10000;
 
@@ -1053,7 +1055,7 @@ private:
         }
         includedText_ += contents->size();
         if (includedText_ > MaxIncludedText) {
-            error(piece, at, "the included files come to more than 16 MiB");
+            error(piece, at, "the included files come to more than 4 MiB");
             return;
         }
         files_.push_back(std::make_unique<SourceFile>(SourceFile{path.generic_string(), path, std::move(*contents)}));
@@ -1200,11 +1202,11 @@ private:
     void statement(const Piece& raw, int includeDepth, int expansionDepth)
     {
         Piece piece = trimmed(raw);
-        if (piece.text.empty())
+        if (piece.text.empty() || ended_)
             return;
         if (++expandedStatements_ > MaxExpandedStatements) {
             if (expandedStatements_ == MaxExpandedStatements + 1)
-                error(piece, 0, "the source makes more than 4 million statements");
+                error(piece, 0, "the source makes more than 524,288 statements");
             return;
         }
         // A label with its colon at the start of a statement.
@@ -1324,6 +1326,11 @@ private:
     {
         if (!firstOrigin_)
             firstOrigin_ = address_;
+        outputBytes_ += size;
+        if (outputBytes_ > MaxOutputBytes && !ended_) {
+            error(piece, 0, "the source makes more than 4 MiB of bytes; the rest is not read");
+            ended_ = true;
+        }
         address_ += size;
         if (address_ > AddressSpace) {
             if (!pastEnd_)
@@ -1736,7 +1743,7 @@ private:
                     if (value.known && fits(statement, index, item, value.value, -128, 255, "a byte"))
                         fill = static_cast<std::uint8_t>(value.value);
                 }
-                for (std::uint32_t i = 0; i < statement.size; ++i)
+                for (std::uint32_t i = 0; i < statement.size && address + i < AddressSpace; ++i)
                     put(address + i, fill);
                 break;
             }
@@ -1901,6 +1908,7 @@ private:
     std::uint32_t lastLine_ = 0;
     std::size_t includedText_ = 0;
     std::size_t expandedStatements_ = 0;
+    std::size_t outputBytes_ = 0;
     int evaluationDepth_ = 0;
     std::size_t sequenceBias_ = 0;
     std::size_t statementsAssembled_ = 0;
