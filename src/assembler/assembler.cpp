@@ -321,8 +321,9 @@ std::string trimText(std::string_view text)
 
 class Assembler {
 public:
-    Assembler(const CommandSet& commands, const EquateSet& names, const Options& options)
-        : encoder_(Encoder::forCommands(commands)), names_(names), options_(options)
+    Assembler(const CommandSet& commands, const EquateSet* names, NamesOnDemand onDemand, const Options& options)
+        : encoder_(Encoder::forCommands(commands)), names_(names), namesOnDemand_(std::move(onDemand)),
+          options_(options)
     {
         intern_ = [this](std::string_view name) { return internName(name); };
     }
@@ -712,7 +713,11 @@ private:
         if (symbol.state == Symbol::State::Unset) {
             if (!symbol.looked) {
                 symbol.looked = true;
-                symbol.sdk = names_.find(symbol.name);
+                if (!names_ && namesOnDemand_) {
+                    names_ = namesOnDemand_();
+                    namesOnDemand_ = nullptr;
+                }
+                symbol.sdk = names_ ? names_->find(symbol.name) : nullptr;
                 if (!symbol.sdk && (symbol.name[0] == '.' || symbol.name[0] == '@'))
                     symbol.sdk = nullptr;
             }
@@ -1884,7 +1889,8 @@ private:
     }
 
     std::shared_ptr<const Encoder> encoder_;
-    const EquateSet& names_;
+    const EquateSet* names_;
+    NamesOnDemand namesOnDemand_;
     const Options& options_;
     std::function<std::uint32_t(std::string_view)> intern_;
 
@@ -1927,7 +1933,13 @@ private:
 
 Result assemble(std::string_view source, const CommandSet& commands, const EquateSet& names, const Options& options)
 {
-    Assembler assembler(commands, names, options);
+    Assembler assembler(commands, &names, nullptr, options);
+    return assembler.run(source, std::nullopt);
+}
+
+Result assemble(std::string_view source, const CommandSet& commands, const NamesOnDemand& names, const Options& options)
+{
+    Assembler assembler(commands, nullptr, names, options);
     return assembler.run(source, std::nullopt);
 }
 
@@ -1939,7 +1951,7 @@ std::optional<std::vector<std::uint8_t>> assembleLine(std::string_view line, std
     Options options;
     options.fileName = "line";
     const std::string text = "\t" + std::string(line);
-    Assembler assembler(commands, names, options);
+    Assembler assembler(commands, &names, nullptr, options);
     Result result = assembler.run(text, address);
     if (!result.ok() || assembler.statementsWithBytes() != 1 || !assembler.onlyCode() || result.bytes.empty())
         return std::nullopt;

@@ -231,17 +231,27 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
                   << '\n';
         return ExitStatus::Usage;
     }
-    const std::optional<std::vector<Equate>> equates =
-        loadDataFile<std::vector<Equate>>(executableFolder() / EquatesFileName, readEquates);
-    if (!equates)
-        return ExitStatus::Usage;
-    const EquateSet names(*equates);
+    // The SDK's names are read only when the source uses one it does not define.
+    std::optional<EquateSet> names;
+    bool namesMissing = false;
+    const assembler::NamesOnDemand loadNames = [&names, &namesMissing]() -> const EquateSet* {
+        std::optional<std::vector<Equate>> equates =
+            loadDataFile<std::vector<Equate>>(executableFolder() / EquatesFileName, readEquates);
+        if (!equates) {
+            namesMissing = true;
+            return nullptr;
+        }
+        names.emplace(std::move(*equates));
+        return &*names;
+    };
 
     assembler::Options assemblerOptions;
     assemblerOptions.fileName = fromStandardInput ? "<stdin>" : *options->source;
     assemblerOptions.readFile = [](const std::filesystem::path& path) { return readText(path); };
     assemblerOptions.wantListing = options->listing;
-    const assembler::Result result = assembler::assemble(*source, context.tables.commands, names, assemblerOptions);
+    const assembler::Result result = assembler::assemble(*source, context.tables.commands, loadNames, assemblerOptions);
+    if (namesMissing)
+        return ExitStatus::Usage;
     if (!result.ok()) {
         for (const assembler::Error& error : result.errors)
             printError(error);

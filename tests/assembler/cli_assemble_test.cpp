@@ -137,10 +137,14 @@ TEST(CliAssemble, RefusesBadUsage)
         EXPECT_EQ(run.exitCode, entry.status) << entry.message << ": " << run.err;
         EXPECT_NE(run.err.find(entry.message), std::string::npos) << run.err;
     }
+    // equates.txt is read only for a source that uses an SDK name.
     const AssembleCli withoutNames(false);
     writeBinaryFile(withoutNames.path("ok.z80"), "\tnop\n");
-    const ProcessResult missing = withoutNames.run({"assemble", withoutNames.path("ok.z80")});
+    EXPECT_EQ(withoutNames.run({"assemble", withoutNames.path("ok.z80")}).exitCode, 0);
+    writeBinaryFile(withoutNames.path("sdk.z80"), "\tbcall(_PutS)\n");
+    const ProcessResult missing = withoutNames.run({"assemble", withoutNames.path("sdk.z80")});
     EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_FALSE(fs::exists(withoutNames.path("sdk.8xp")));
     EXPECT_NE(missing.err.find("equates.txt is missing"), std::string::npos) << missing.err;
 }
 
