@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 namespace quorvel::assembler {
@@ -209,7 +210,8 @@ constexpr std::int64_t RomJumpVector = 0x50;
 struct SourceFile {
     std::string name; // as errors name it
     std::filesystem::path path;
-    std::string text;
+    std::string storage; // an included file's text; the main text is the caller's
+    std::string_view text;
 };
 
 struct LineRef {
@@ -218,9 +220,19 @@ struct LineRef {
     std::string_view text;
 };
 
+// An expression compiled into the run's one array of nodes.
+struct Expr {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    std::uint32_t offset = 0; // where it starts in its statement
+    bool empty() const { return count == 0; }
+};
+
+// A value of a statement, or a string's bytes in the run's one array of text.
 struct Item {
-    Expression expression;
-    std::string text; // a string's bytes
+    Expr expression;
+    std::uint32_t textFirst = 0;
+    std::uint32_t textLength = 0;
     bool isText = false;
     std::int8_t operand = -1; // an instruction's operand the value belongs to
 };
@@ -235,7 +247,8 @@ struct Statement {
     Piece piece;
     const Encoder::Shape* shape = nullptr;
     int row = 0; // an instruction whose row is known without its values
-    std::vector<Item> items;
+    std::uint32_t firstItem = 0; // in the run's one array of items
+    std::uint32_t itemCount = 0;
     std::uint32_t symbol = 0; // Equate: the name
 };
 
@@ -333,7 +346,7 @@ public:
         if (start)
             address_ = origin_ = *start;
         statements_.reserve(source.size() / 12 + 16);
-        files_.push_back(std::make_unique<SourceFile>(SourceFile{options_.fileName, options_.fileName, std::string(source)}));
+        files_.push_back(std::make_unique<SourceFile>(SourceFile{options_.fileName, options_.fileName, {}, source}));
         readFile(0, 0);
         if (!conditions_.empty())
             errorAtLine(lastLine_, 0, "#if without #endif");
@@ -639,7 +652,6 @@ private:
         const Piece value = trimmed(piece.sub(at, end - at));
         if (!compileIn(piece, value, item.expression))
             return;
-        statement.items.push_back(std::move(item));
         const std::uint32_t index = internName(name);
         statement.symbol = index;
         Symbol& symbol = symbols_[index];
@@ -648,10 +660,11 @@ private:
             return;
         }
         statements_.push_back(std::move(statement));
+        addItem(statements_.back(), item);
         symbol.state = Symbol::State::Equate;
         symbol.equate = statements_.size() - 1;
         symbol.line = currentLine_;
-        const Value known = evaluate(statements_.back().items[0].expression, address_, false);
+        const Value known = evaluate(items_[statements_.back().firstItem].expression, address_, false);
         if (known.known) {
             symbols_[index].known = true;
             symbols_[index].value = known.value;
@@ -660,27 +673,53 @@ private:
 
     // ---- expressions ----
 
-    bool compile(const Piece& piece, Expression& expression)
+    bool compile(const Piece& piece, Expr& expression)
     {
         if (piece.text.empty()) {
             error(piece, 0, "a value is missing");
             return false;
         }
-        if (const std::optional<ExpressionError> problem = compileExpression(piece.text, 0, intern_, expression)) {
+        if (const std::optional<ExpressionError> problem = compileExpression(piece.text, 0, intern_, scratch_)) {
             error(piece, problem->offset, problem->message);
             return false;
         }
+        expression.first = static_cast<std::uint32_t>(nodes_.size());
+        expression.count = static_cast<std::uint32_t>(scratch_.nodes.size());
+        expression.offset = 0;
+        nodes_.insert(nodes_.end(), scratch_.nodes.begin(), scratch_.nodes.end());
         return true;
     }
 
+    Expr constant(std::int64_t value)
+    {
+        Expr expression;
+        expression.first = static_cast<std::uint32_t>(nodes_.size());
+        expression.count = 1;
+        nodes_.push_back({ExpressionNode::Kind::Number, 0, value, 0});
+        return expression;
+    }
+
+    void addItem(Statement& statement, const Item& item)
+    {
+        if (statement.itemCount == 0)
+            statement.firstItem = static_cast<std::uint32_t>(items_.size());
+        items_.push_back(item);
+        ++statement.itemCount;
+    }
+
+    std::span<const Item> itemsOf(const Statement& statement) const
+    {
+        return {items_.data() + statement.firstItem, statement.itemCount};
+    }
+
     // Compiles part of a statement with offsets counted from the statement's start.
-    bool compileIn(const Piece& statement, const Piece& part, Expression& expression)
+    bool compileIn(const Piece& statement, const Piece& part, Expr& expression)
     {
         if (!compile(part, expression))
             return false;
         expression.offset = static_cast<std::uint32_t>(part.text.data() - statement.text.data());
-        for (ExpressionNode& node : expression.nodes)
-            node.offset += expression.offset;
+        for (std::uint32_t i = 0; i < expression.count; ++i)
+            nodes_[expression.first + i].offset += expression.offset;
         return true;
     }
 
@@ -700,7 +739,7 @@ private:
             ++evaluationDepth_;
             const Statement& definition = statements_[symbol.equate];
             // Errors inside the definition are reported where the name is used.
-            const Value value = evaluate(definition.items[0].expression, definition.address, final, statement,
+            const Value value = evaluate(items_[definition.firstItem].expression, definition.address, final, statement,
                                          sequence, static_cast<std::int64_t>(offset));
             --evaluationDepth_;
             symbol.evaluating = false;
@@ -731,7 +770,7 @@ private:
 
     // The value of expression at address here. With final set, unknown names
     // are errors reported against statement.
-    Value evaluate(const Expression& expression, std::uint32_t here, bool final, const Statement* statement = nullptr,
+    Value evaluate(const Expr& expression, std::uint32_t here, bool final, const Statement* statement = nullptr,
                    std::size_t sequence = 0, std::int64_t at = -1)
     {
         const auto where = [at](const ExpressionNode& node) {
@@ -741,7 +780,10 @@ private:
         bool known[72];
         std::size_t depth = 0;
         bool allKnown = true;
-        for (const ExpressionNode& node : expression.nodes) {
+        if (expression.count > 128)
+            return {};
+        for (std::uint32_t n = 0; n < expression.count; ++n) {
+            const ExpressionNode& node = nodes_[expression.first + n];
             switch (node.kind) {
             case ExpressionNode::Kind::Number:
                 stack[depth] = node.value;
@@ -820,7 +862,7 @@ private:
     }
 
     // A value the first pass must know (org, fill counts, #if).
-    std::optional<std::int64_t> knownNow(const Piece& piece, const Expression& expression, const char* what)
+    std::optional<std::int64_t> knownNow(const Piece& piece, const Expr& expression, const char* what)
     {
         const Value value = evaluate(expression, address_, false);
         if (!value.known) {
@@ -937,7 +979,7 @@ private:
         Piece expanded = piece;
         if (!expandDefines(piece, expanded))
             return false;
-        Expression expression;
+        Expr expression;
         if (!compile(trimmed(expanded), expression))
             return false;
         const std::optional<std::int64_t> value = knownNow(expanded, expression, "the value of #if");
@@ -1063,7 +1105,8 @@ private:
             error(piece, at, "the included files come to more than 4 MiB");
             return;
         }
-        files_.push_back(std::make_unique<SourceFile>(SourceFile{path.generic_string(), path, std::move(*contents)}));
+        files_.push_back(std::make_unique<SourceFile>(SourceFile{path.generic_string(), path, std::move(*contents), {}}));
+        files_.back()->text = files_.back()->storage;
         const std::uint32_t savedLine = currentLine_;
         readFile(static_cast<std::uint32_t>(files_.size() - 1), depth + 1);
         currentLine_ = savedLine;
@@ -1350,7 +1393,7 @@ private:
         const Piece rest = trimmed(piece.sub(wordEnd));
         switch (directive) {
         case Directive::Org: {
-            Expression expression;
+            Expr expression;
             if (!compile(rest, expression))
                 return;
             const std::optional<std::int64_t> value = knownNow(rest, expression, "the address of org");
@@ -1367,7 +1410,8 @@ private:
         case Directive::Bytes:
         case Directive::Words: {
             const bool words = directive == Directive::Words;
-            Statement statement;
+            std::vector<Item>& parts = partItems_;
+            parts.clear();
             std::uint32_t size = 0;
             if (rest.text.empty()) {
                 error(piece, wordEnd, "a value is missing");
@@ -1376,20 +1420,24 @@ private:
             for (const auto& [offset, length] : splitTopLevel(rest.text, ',')) {
                 const Piece part = trimmed(rest.sub(offset, length));
                 Item item;
+                item.textFirst = static_cast<std::uint32_t>(texts_.size());
                 if (!words && part.text.size() >= 2 && (part.text[0] == '"' || part.text[0] == '\'') &&
-                    part.text.back() == part.text[0] && stringLiteral(part, item.text) &&
-                    (part.text[0] == '"' || item.text.size() != 1)) {
+                    part.text.back() == part.text[0] && stringLiteral(part, texts_) &&
+                    (part.text[0] == '"' || texts_.size() - item.textFirst != 1)) {
                     item.isText = true;
-                    size += static_cast<std::uint32_t>(item.text.size());
+                    item.textLength = static_cast<std::uint32_t>(texts_.size() - item.textFirst);
+                    size += item.textLength;
                 } else {
+                    texts_.resize(item.textFirst);
                     if (!compileIn(piece, part, item.expression))
                         continue;
                     size += words ? 2 : 1;
                 }
-                statement.items.push_back(std::move(item));
+                parts.push_back(item);
             }
             Statement& pushed = push(words ? Kind::Words : Kind::Bytes, piece, size);
-            pushed.items = std::move(statement.items);
+            for (const Item& item : parts)
+                addItem(pushed, item);
             advance(piece, size);
             return;
         }
@@ -1401,7 +1449,7 @@ private:
                 return;
             }
             const Piece countText = trimmed(rest.sub(parts[0].first, parts[0].second));
-            Expression count;
+            Expr count;
             if (!compile(countText, count))
                 return;
             const std::optional<std::int64_t> value = knownNow(countText, count, "the count");
@@ -1418,7 +1466,7 @@ private:
                     return;
             }
             Statement& pushed = push(Kind::Fill, piece, static_cast<std::uint32_t>(*value));
-            pushed.items.push_back(std::move(fill));
+            addItem(pushed, fill);
             advance(piece, static_cast<std::uint32_t>(*value));
             return;
         }
@@ -1481,7 +1529,7 @@ private:
             item.operand = 0;
             Statement& pushed = push(Kind::Instruction, piece, encoder_->bytes(row).length);
             pushed.row = row;
-            pushed.items.push_back(std::move(item));
+            addItem(pushed, item);
             advance(piece, pushed.size);
             return;
         }
@@ -1491,14 +1539,14 @@ private:
             return;
         }
         Item target;
-        target.expression.nodes.push_back({ExpressionNode::Kind::Number, 0, RomJumpVector, 0});
+        target.expression = constant(RomJumpVector);
         target.operand = 0;
         Statement& jump = push(Kind::Instruction, piece, call->length);
         jump.shape = call;
-        jump.items.push_back(std::move(target));
+        addItem(jump, target);
         advance(piece, call->length);
         Statement& word = push(Kind::Words, piece, 2);
-        word.items.push_back(std::move(item));
+        addItem(word, item);
         advance(piece, 2);
     }
 
@@ -1541,14 +1589,14 @@ private:
             Item item;
             item.operand = static_cast<std::int8_t>(index);
             if (operand.zero) {
-                item.expression.nodes.push_back({ExpressionNode::Kind::Number, 0, 0, 0});
+                item.expression = constant(0);
             } else {
                 if (!compileIn(piece, operand.text, item.expression)) {
                     statements_.back().kind = Kind::Nothing;
                     continue;
                 }
             }
-            statements_.back().items.push_back(std::move(item));
+            addItem(statements_.back(), item);
         }
         advance(piece, shape->length);
     }
@@ -1708,17 +1756,17 @@ private:
             case Kind::Nothing:
                 break;
             case Kind::Equate:
-                evaluate(statement.items[0].expression, address, true, &statement, index);
+                evaluate(items_[statement.firstItem].expression, address, true, &statement, index);
                 break;
             case Kind::Instruction:
                 encodeInstruction(statement, index, bytes);
                 break;
             case Kind::Bytes: {
                 std::uint32_t at = address;
-                for (const Item& item : statement.items) {
+                for (const Item& item : itemsOf(statement)) {
                     if (item.isText) {
-                        for (const char c : item.text)
-                            put(at++, static_cast<std::uint8_t>(c));
+                        for (std::uint32_t i = 0; i < item.textLength; ++i)
+                            put(at++, static_cast<std::uint8_t>(texts_[item.textFirst + i]));
                         continue;
                     }
                     const Value value = evaluate(item.expression, address, true, &statement, index);
@@ -1730,7 +1778,7 @@ private:
             }
             case Kind::Words: {
                 std::uint32_t at = address;
-                for (const Item& item : statement.items) {
+                for (const Item& item : itemsOf(statement)) {
                     const Value value = evaluate(item.expression, address, true, &statement, index);
                     if (value.known && fits(statement, index, item, value.value, -32768, 65535, "a word")) {
                         put(at, static_cast<std::uint8_t>(value.value));
@@ -1742,7 +1790,7 @@ private:
             }
             case Kind::Fill: {
                 std::uint8_t fill = 0;
-                const Item& item = statement.items[0];
+                const Item& item = items_[statement.firstItem];
                 if (!item.expression.empty()) {
                     const Value value = evaluate(item.expression, address, true, &statement, index);
                     if (value.known && fits(statement, index, item, value.value, -128, 255, "a byte"))
@@ -1762,7 +1810,7 @@ private:
     {
         std::int64_t values[3] = {0, 0, 0};
         bool allKnown = true;
-        for (const Item& item : statement.items) {
+        for (const Item& item : itemsOf(statement)) {
             const Value value = evaluate(item.expression, statement.address, true, &statement, sequence);
             allKnown = allKnown && value.known;
             values[item.operand] = value.value;
@@ -1793,7 +1841,7 @@ private:
         std::copy(encoding.bytes.begin(), encoding.bytes.begin() + encoding.length, out);
         if (encoding.low >= 0 || encoding.high >= 0) {
             const Item* item = nullptr;
-            for (const Item& candidate : statement.items)
+            for (const Item& candidate : itemsOf(statement))
                 if (candidate.operand == placeholder)
                     item = &candidate;
             if (!item)
@@ -1856,7 +1904,7 @@ private:
                 for (std::size_t k = 0; k < allowed.size(); ++k)
                     list += (k ? ", " : "") + hex(allowed[k], 2);
             std::uint32_t offset = 0;
-            for (const Item& item : statement.items)
+            for (const Item& item : itemsOf(statement))
                 if (item.operand == static_cast<int>(i))
                     offset = item.expression.offset;
             errorIn(statement, sequence, offset,
@@ -1897,6 +1945,11 @@ private:
     std::vector<std::unique_ptr<SourceFile>> files_;
     std::vector<LineRef> lines_;
     std::vector<Statement> statements_;
+    std::vector<ExpressionNode> nodes_;
+    std::vector<Item> items_;
+    std::string texts_;
+    Expression scratch_;
+    std::vector<Item> partItems_;
     std::vector<Symbol> symbols_;
     std::unordered_map<std::string, std::uint32_t> symbolIndex_;
     std::unordered_map<std::string, Define> defines_;
