@@ -345,7 +345,13 @@ public:
     {
         if (start)
             address_ = origin_ = *start;
+        // Room for what a source of this size holds, so that the arrays are not
+        // copied as they grow (pages not used are never touched).
         statements_.reserve(source.size() / 12 + 16);
+        nodes_.reserve(source.size() / 3 + 16);
+        items_.reserve(source.size() / 4 + 16);
+        texts_.reserve(source.size() / 2 + 16);
+        lines_.reserve(source.size() / 16 + 16);
         files_.push_back(std::make_unique<SourceFile>(SourceFile{options_.fileName, options_.fileName, {}, source}));
         readFile(0, 0);
         if (!conditions_.empty())
