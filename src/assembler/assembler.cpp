@@ -192,7 +192,7 @@ Directive directiveNamed(std::string_view lower)
         {"#else", Directive::Else},      {".else", Directive::Else},       {"#endif", Directive::EndIf},
         {".endif", Directive::EndIf},    {"#macro", Directive::Macro},     {".macro", Directive::Macro},
         {"#endmacro", Directive::EndMacro}, {".endmacro", Directive::EndMacro}, {".endm", Directive::EndMacro},
-        {"#endm", Directive::EndMacro},  {"bcall", Directive::RomCall},    {"b_call", Directive::RomCall},
+        {"#endm", Directive::EndMacro},  {"endm", Directive::EndMacro},    {"endmacro", Directive::EndMacro},  {"bcall", Directive::RomCall},    {"b_call", Directive::RomCall},
         {"bjump", Directive::RomJump},   {"b_jump", Directive::RomJump},
     };
     const auto found = names.find(lower);
@@ -528,8 +528,29 @@ private:
             return;
         }
         if (directive == Directive::Macro) {
-            startMacro(piece, wordEnd);
+            std::size_t at = wordEnd;
+            while (at < text.size() && isBlank(text[at]))
+                ++at;
+            if (at >= text.size() || !isNameStart(text[at])) {
+                error(piece, at, "#macro needs a name");
+                return;
+            }
+            recordMacro(piece, at, nameEnd(text, at));
             return;
+        }
+        // "name: macro a, b" (or without the colon), as pasmo and z80asm write it.
+        if (!word.empty() && isNameStart(word[0])) {
+            std::size_t at = wordEnd;
+            if (at < text.size() && text[at] == ':')
+                ++at;
+            const std::size_t blanks = at;
+            while (at < text.size() && isBlank(text[at]))
+                ++at;
+            const std::size_t macroEnd = nameEnd(text, at);
+            if (at > blanks && lowerCase(text.substr(at, macroEnd - at)) == "macro") {
+                recordMacro(piece, first, wordEnd, macroEnd);
+                return;
+            }
         }
         if (directive == Directive::EndMacro) {
             error(piece, first, "#endmacro without #macro");
@@ -1030,20 +1051,15 @@ private:
         defines_[lowerCase(definition.name)] = std::move(definition);
     }
 
-    void startMacro(const Piece& piece, std::size_t wordEnd)
+    // A macro named by piece's text from nameStart to nameStop, its parameters
+    // after parametersAt ("(a,b)" or "a, b"); its lines follow up to endm.
+    void recordMacro(const Piece& piece, std::size_t nameStart, std::size_t nameStop,
+                     std::size_t parametersAt = std::string_view::npos)
     {
         const std::string_view text = piece.text;
-        std::size_t at = wordEnd;
-        while (at < text.size() && isBlank(text[at]))
-            ++at;
-        const std::size_t nameStart = at;
-        if (at >= text.size() || !isNameStart(text[at])) {
-            error(piece, at, "#macro needs a name");
-            return;
-        }
-        at = nameEnd(text, at);
         Macro macro;
-        macro.name = std::string(text.substr(nameStart, at - nameStart));
+        macro.name = std::string(text.substr(nameStart, nameStop - nameStart));
+        const std::size_t at = parametersAt == std::string_view::npos ? nameStop : parametersAt;
         const std::size_t end = at + codeEnd(text.substr(at));
         std::string_view parameters = text.substr(at, end - at);
         std::size_t p = 0;
