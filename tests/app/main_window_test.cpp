@@ -241,7 +241,7 @@ TEST(Decompiler, FailedPassMarksTheByteAndGreysTheListingWithoutTouchingTheText)
     QTest::keyClicks(window.Text3, "ed");           // ED00 ...: ED 0C starts nothing
     EXPECT_EQ(window.Text3->toPlainText(), "0ED0C9");
     EXPECT_EQ(window.Text3->textCursor().position(), 3);
-    EXPECT_EQ(box->errorMarkTip(), "Byte 1 (0E) starts no instruction");
+    EXPECT_EQ(box->errorMarkTip(), "Byte 1 (0E): 0E is not an instruction");
     ASSERT_EQ(box->extraSelections().size(), 1);
     const QTextEdit::ExtraSelection mark = box->extraSelections().constFirst();
     EXPECT_EQ(mark.cursor.selectionStart(), 0);
@@ -257,7 +257,7 @@ TEST(Decompiler, FailedPassMarksTheByteAndGreysTheListingWithoutTouchingTheText)
     EXPECT_FALSE(first.data(Qt::ForegroundRole).isValid());
 
     pasteAtEnd(window, "EF40"); // a ROM call whose address the program ends inside
-    EXPECT_EQ(box->errorMarkTip(), "Byte 3 (EF) b_call cut short");
+    EXPECT_EQ(box->errorMarkTip(), "Byte 3 (EF): b_call(yyxx) is cut short: 1 byte missing");
 
     // A line added in Decompiler mode leaves the text behind the listing.
     window.Text3->setPlainText("00");

@@ -73,9 +73,10 @@ TEST(ProgramFiles, OpenedProgramIsListedAndNamedInTheTitle)
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
     EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ld a,3Fh|3E3F", "2|9D97:|ret|C9"}));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — HELLO.8xp"));
-    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // opening was one edit
-    EXPECT_EQ(window.Text3->toPlainText(), "");
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — HELLO.8xp[*]"));
+    EXPECT_FALSE(window.isWindowModified());
+    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // opening starts a new history
+    EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
 }
 
 TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
@@ -83,6 +84,7 @@ TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
     WindowFixture fixture;
     Form1& window = *fixture.window;
     window.Text3->setPlainText("00C9");
+    const QString title = window.windowTitle();
     QByteArray cutShort = programFile("00C9", "CUT", files::ProgramKind::Compiled);
     cutShort.chop(3);
     writeBytes(fixture.path("cut.8xp"), cutShort);
@@ -93,7 +95,8 @@ TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
         EXPECT_TRUE(fixture.dialogs->messages.back().text.startsWith(fixture.path(name) + ": "))
             << fixture.dialogs->messages.back().text.toStdString();
         EXPECT_EQ(window.Text3->toPlainText(), "00C9");
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b"));
+        EXPECT_EQ(window.windowTitle(), title);
+        EXPECT_TRUE(fixture.dialogs->saveQuestions.empty()); // a bad file asks nothing
     }
 }
 
@@ -133,7 +136,8 @@ TEST(ProgramFiles, SaveAsksOnceThenSavesAgainInTheSameForm)
     EXPECT_EQ(program.name, "MYGAME2");
     EXPECT_EQ(program.kind, files::ProgramKind::Compiled);
     EXPECT_EQ(static_cast<unsigned char>(readBytes(saved).at(0x3B)), 0x06); // protected
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — my-game2.8xp"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — my-game2.8xp[*]"));
+    EXPECT_FALSE(window.isWindowModified());
 
     window.Text3->setPlainText("00C9");
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier); // no dialog this time
@@ -234,7 +238,7 @@ TEST(ProgramFiles, FileDroppedOnTheWindowOpens)
     QDropEvent drop(QPointF(onBox), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.Text3->viewport(), &drop);
     EXPECT_EQ(window.Text3->toPlainText(), "00C9");
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — drop.hex"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — drop.hex[*]"));
 }
 
 TEST(ProgramFiles, TheRealOpenDialogHandsOverTheChosenFile)
