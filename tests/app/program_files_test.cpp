@@ -408,6 +408,15 @@ TEST(Documents, GroupKeepsItsOtherVariablesAndOffersItsProgramsInAList)
     EXPECT_TRUE(sameVariable(saved.variables[2], expected));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.comment.data())), "Three of them");
 
+    // Saved as a program file of its own, it is that one program, with its own header fields.
+    fixture.dialogs->chosenFilter = "TI-83 Plus program, compiled (*.8xp)";
+    fixture.dialogs->files.push_back(fixture.path("solo.8xp"));
+    ASSERT_TRUE(window.saveProgramAs());
+    const files::CalculatorFile solo = parsedFile(fixture.path("solo.8xp"));
+    ASSERT_EQ(solo.variables.size(), 1u);
+    EXPECT_TRUE(sameVariable(solo.variables[0], programVariable("SOLO", 0x06, {0xBB, 0x6D, 0x00, 0xC9, 0xC9}, 0x80)));
+    EXPECT_EQ(parsedFile(path).variables.size(), 3u);
+
 #ifdef QUORVEL_HAVE_TIFILES
     tifiles_library_init();
     FileContent* content = tifiles_content_create_regular(CALC_TI83P);
