@@ -69,7 +69,8 @@ public:
 
     // The walk over the program text that rebuilds the listing.
     void DecompileProgram();
-    // Selects, in the program text, the digits from the 1-based byte position on.
+    // Selects, in the program text, the digits from the 1-based byte position
+    // on (as many as the longest instruction has); blanks are no digits.
     void FindError(qint64 position);
     // Rewrites the program text from the lines (Compiler mode only).
     void RebuildProgramText();
@@ -81,9 +82,10 @@ public:
     // files, and its assembler source. Each says what went wrong in a message
     // and then changes nothing; each returns whether it did its work.
     //
-    // Opening asks first whether to save an edited program (Save, Discard,
-    // Cancel), as closing the window does, and starts a new undo history.
-    // A file of several assembly programs offers them in a list.
+    // A file that reads well replaces an edited program only after asking
+    // whether to save it (Save, Discard, Cancel), as closing the window does,
+    // and starts a new undo history. A file of several assembly programs
+    // offers them in a list.
     bool openProgram(const QString& path);
     bool openProgramFromDialog();
     bool saveProgram();
@@ -250,8 +252,6 @@ private:
     void replaceProgramText(const QString& text);
     void updateTitle();
     void updateModifiedMark();
-    // Opens path without asking about the program shown.
-    bool openProgramFile(const QString& path);
     // The variable to open from a calculator file: empty for the first (or
     // only) assembly program; nothing when the user cancels the choice.
     std::optional<std::string> chooseProgram(const QByteArray& bytes, const QString& path);

@@ -209,11 +209,6 @@ bool Form1::openProgramFromDialog()
     return !path.isEmpty() && openProgram(path);
 }
 
-bool Form1::openProgram(const QString& path)
-{
-    return openProgramFile(path);
-}
-
 std::optional<std::string> Form1::chooseProgram(const QByteArray& bytes, const QString& path)
 {
     const std::vector<files::ProgramChoice> choices = files::programChoices(bytesOf(bytes));
@@ -230,7 +225,7 @@ std::optional<std::string> Form1::chooseProgram(const QByteArray& bytes, const Q
     return choices[static_cast<std::size_t>(picked)].variableName;
 }
 
-bool Form1::openProgramFile(const QString& path)
+bool Form1::openProgram(const QString& path)
 {
     const QFileInfo info(path);
     const auto refuse = [&](const QString& problem) {
