@@ -471,8 +471,7 @@ bool Form1::saveTo(const QString& path, files::ProgramKind kind, const std::stri
         if (parsed.ok())
             document.file = std::move(parsed.file);
     } else {
-        files::DocumentResult reread = files::readDocument(bytesOf(QByteArray(
-            reinterpret_cast<const char*>(written.bytes.data()), static_cast<qsizetype>(written.bytes.size()))));
+        files::DocumentResult reread = files::readDocument(std::span<const std::uint8_t>(written.bytes));
         if (reread.ok())
             document = std::move(reread.document);
     }
@@ -481,8 +480,8 @@ bool Form1::saveTo(const QString& path, files::ProgramKind kind, const std::stri
     programKind_ = kind;
     programName_ = name;
     savedDigits_ = upperCased(*digits);
-    setWindowModified(isProgramModified());
     updateTitle();
+    setWindowModified(isProgramModified());
     return true;
 }
 

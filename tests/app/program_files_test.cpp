@@ -9,7 +9,9 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -494,6 +496,30 @@ TEST(Documents, SaveAsTakesTheFormTheExtensionNamesAndSaysSo)
             << fixture.dialogs->messages.back().text.toStdString();
     }
     EXPECT_EQ(window.programFile(), fixture.path("game.hex")); // raw bytes are an export
+}
+
+TEST(Documents, TheRealDialogsAnswerTheSaveQuestionAndTheChoice)
+{
+    QtDialogs dialogs;
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->button(QMessageBox::Save), nullptr);
+        EXPECT_NE(box->button(QMessageBox::Cancel), nullptr);
+        box->button(QMessageBox::Discard)->click();
+    });
+    EXPECT_EQ(dialogs.askToSave(nullptr, "Quorvel", "Save changes to X.8xp?"), SaveChoice::Discard);
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 2);
+        list->setCurrentRow(1);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    EXPECT_EQ(dialogs.choose(nullptr, "Open Program", "Open which one?", {"FIRST", "SECOND"}), 1);
 }
 
 TEST(ProgramFiles, TheRealOpenDialogHandsOverTheChosenFile)
