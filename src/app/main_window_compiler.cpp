@@ -10,17 +10,18 @@
 #include "decompiler/program_digits.h"
 #include "decompiler/relist.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QAction>
 #include <QRadioButton>
 #include <QTreeView>
 #include <QUndoStack>
 
 #include <algorithm>
+#include <functional>
 
 namespace quorvel {
 
