@@ -56,8 +56,12 @@ Form1::~Form1() = default;
 void Form1::connectHandlers()
 {
     connect(Text3->document(), &QTextDocument::contentsChange, this, &Form1::noteTextEdit);
-    connect(Text3, &QPlainTextEdit::textChanged, this, &Form1::Text3_Change);
-    connect(Text3, &QPlainTextEdit::textChanged, this, &Form1::updateModifiedMark);
+    // One read of the text for both: a program can be a million digits.
+    connect(Text3, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = Text3->toPlainText();
+        updateModifiedMark(text);
+        programTextChanged(text);
+    });
     connect(Label1, &ClickableLabel::clicked, this, &Form1::Label1_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::DecompileProgram);
     for (int index = 0; index < 2; ++index)

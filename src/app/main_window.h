@@ -98,6 +98,7 @@ public:
     // Whether the program's digits differ from the file's (or, for a new
     // program, whether it has any): the title's modified mark.
     bool isProgramModified() const;
+    bool isProgramModified(const QString& text) const;
     // Before an edited program is replaced or closed: asks "Save changes to
     // NAME?" and saves when told to. False when the user cancels (or the save
     // fails): the program must then stay.
@@ -219,7 +220,11 @@ private:
     void connectHandlers();
     void showPanel(const QString& message);
     // The program text in upper case, rewriting the box only where it holds lower case.
-    QString upperCaseProgramText();
+    QString upperCaseProgramText(const QString& text);
+    // Text3_Change for the text the box now holds.
+    void programTextChanged(const QString& text);
+    // The pass over text, the box's text.
+    void decompileText(const QString& text);
     void setStatus(const QString& text, const QColor& colour);
     void updateAddToCaption();
     // Shows the prepared command and whether "Add To" and "Insert Into Line:" can take it.
@@ -251,7 +256,7 @@ private:
     // Replaces the program text as one undo step.
     void replaceProgramText(const QString& text);
     void updateTitle();
-    void updateModifiedMark();
+    void updateModifiedMark(const QString& text);
     // The variable to open from a calculator file: empty for the first (or
     // only) assembly program; nothing when the user cancels the choice.
     std::optional<std::string> chooseProgram(const QByteArray& bytes, const QString& path);

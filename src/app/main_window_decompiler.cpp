@@ -34,6 +34,11 @@ qint32 Form1::ListingCount() const
 
 void Form1::Text3_Change()
 {
+    programTextChanged(Text3->toPlainText());
+}
+
+void Form1::programTextChanged(const QString& text)
+{
     // The pass's own upper-casing changes the text too; it runs no second pass.
     if (decompiling_ || !Option1[0]->isChecked())
         return;
@@ -41,8 +46,8 @@ void Form1::Text3_Change()
     if (lineEdits_->count() > 0)
         lineEdits_->clear();
     // Blanks and line breaks are separators: a pass runs when the digits pair up.
-    if (digitCount(Text3->toPlainText()) % 2 == 0)
-        DecompileProgram();
+    if (digitCount(text) % 2 == 0)
+        decompileText(text);
 }
 
 qsizetype Form1::digitCount(const QString& text)
@@ -53,11 +58,10 @@ qsizetype Form1::digitCount(const QString& text)
     return count;
 }
 
-QString Form1::upperCaseProgramText()
+QString Form1::upperCaseProgramText(const QString& text)
 {
     // Typed and pasted text is upper case already; this is for text put in by
     // other means. Only the span holding lower case is rewritten.
-    const QString text = Text3->toPlainText();
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -78,10 +82,15 @@ QString Form1::upperCaseProgramText()
 
 void Form1::DecompileProgram()
 {
+    decompileText(Text3->toPlainText());
+}
+
+void Form1::decompileText(const QString& typed)
+{
     const bool nested = decompiling_;
     decompiling_ = true;
     const int caret = Text3->textCursor().selectionStart();
-    const QString text = upperCaseProgramText();
+    const QString text = upperCaseProgramText(typed);
 
     std::optional<ListingUpdate> update;
     try {

@@ -134,8 +134,12 @@ void Form1::updateTitle()
 
 bool Form1::isProgramModified() const
 {
+    return isProgramModified(Text3->toPlainText());
+}
+
+bool Form1::isProgramModified(const QString& text) const
+{
     // Digits only: blanks and line breaks typed between them change nothing.
-    const QString text = Text3->toPlainText();
     std::size_t digit = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -148,9 +152,9 @@ bool Form1::isProgramModified() const
     return digit != savedDigits_.size();
 }
 
-void Form1::updateModifiedMark()
+void Form1::updateModifiedMark(const QString& text)
 {
-    const bool modified = isProgramModified();
+    const bool modified = isProgramModified(text);
     if (modified == isWindowModified())
         return;
     if (modified && !windowTitle().contains(QStringLiteral("[*]")))
