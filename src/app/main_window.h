@@ -42,6 +42,7 @@ class Form2;
 class HiddenPrompts;
 class ListingModel;
 class ProgramTextBox;
+class SourceWindow;
 
 // The caption text "Quorvel 0.1b": major.minor and the revision's letter
 // (a, b, Final, then nothing).
@@ -123,6 +124,9 @@ public:
     int labelScore() const;
     bool keyPreview() const;
     Form2* searchWindow() const;
+    // The program as assembler source beside the listing (F3); null until the tables are loaded.
+    SourceWindow* sourceWindow() const;
+    void showSourceWindow();
     const SourceNames& sourceNames() const { return sourceNames_; }
 
     // The controls, under the names the rest of the program and the tests use.
@@ -180,6 +184,7 @@ public:
     QAction* saveSourceAction = nullptr;
     QAction* copySourceAction = nullptr;
     QAction* copyLinesAction = nullptr;
+    QAction* showSourceAction = nullptr;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -191,6 +196,11 @@ private:
     // The file actions and the right-click menus (main_window_files.cpp).
     void buildFileActions();
     void connectHandlers();
+    // The Source window and its hooks (main_window_source.cpp).
+    void buildSourceActions();
+    void buildSourceWindow();
+    void programOpened(const QString& path);
+    void programSaved(const QString& path);
     void showPanel(const QString& message);
     // The program text in upper case, rewriting the box only where it holds lower case.
     QString upperCaseProgramText();
@@ -247,6 +257,7 @@ private:
     HiddenPrompts* prompts_ = nullptr;
     std::mt19937 random_;
     QPointer<Form2> searchWindow_;
+    SourceWindow* sourceWindow_ = nullptr;
 };
 
 } // namespace quorvel

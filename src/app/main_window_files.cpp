@@ -176,6 +176,7 @@ bool Form1::openProgram(const QString& path)
     programKind_ = program.kind;
     programName_ = program.name;
     updateTitle();
+    programOpened(path);
     if (!program.notes.empty()) {
         QStringList notes;
         for (const std::string& note : program.notes)
@@ -290,6 +291,7 @@ bool Form1::saveTo(const QString& path, files::ProgramKind kind, const std::stri
     programKind_ = kind;
     programName_ = name;
     updateTitle();
+    programSaved(path);
     return true;
 }
 
