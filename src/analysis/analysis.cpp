@@ -401,11 +401,12 @@ private:
     // What the code does with an address it loads into a register: pushes it
     // (a return address), jumps to it, reads a table through it before a
     // jp (hl), stores it (an interrupt vector), or reads data through it.
-    enum class Use { Data, Code, CodeTable, MaybeCode };
+    enum class Use { Data, MaybeData, Code, CodeTable, MaybeCode };
 
     Use useOf(const LoadSite& load) const
     {
         bool readThrough = false;
+        bool pushed = false;
         std::uint32_t at = load.offset;
         for (int step = 0; step < UseWindow; ++step) {
             if (at >= size_ || claim_[at] != CodeStart)
@@ -415,25 +416,32 @@ private:
                 break;
             const InstructionFacts& facts = *instruction->facts;
             if (step > 0) {
-                if (facts.action == Action::Push && facts.destination == load.reg)
-                    return readThrough ? Use::Data : Use::Code;
-                if (facts.flow == Flow::ComputedJump) {
+                if (pushed) {
+                    // Pushed and then returned or jumped from: a return address.
+                    if (facts.action == Action::Pop || facts.flow == Flow::Call || facts.flow == Flow::RomCall)
+                        return Use::Data;
+                    if (endsPath(facts))
+                        return Use::Code;
+                } else if (facts.action == Action::Push && facts.destination == load.reg && !readThrough) {
+                    pushed = true;
+                } else if (facts.flow == Flow::ComputedJump) {
                     const Register through = facts.indexRegister == Register::None ? Register::HL : facts.indexRegister;
                     if (through == load.reg || (load.reg == Register::DE && readThrough))
                         return readThrough ? Use::CodeTable : Use::Code;
                     return Use::Data;
-                }
-                if (facts.action == Action::Load && facts.wordUse == WordUse::Memory && facts.source == load.reg)
+                } else if (facts.action == Action::Load && facts.wordUse == WordUse::Memory && facts.source == load.reg) {
                     return readThrough ? Use::Data : Use::MaybeCode;
-                if (facts.action == Action::Load && facts.source == Register::None && facts.operand == OperandKind::None &&
-                    facts.indexRegister == Register::None && facts.destination != Register::None)
+                } else if (facts.action == Action::Load && facts.source == Register::None &&
+                           facts.operand == OperandKind::None && facts.indexRegister == Register::None &&
+                           facts.destination != Register::None) {
                     readThrough = true;
-                if (endsPath(facts) || facts.flow == Flow::Call || facts.flow == Flow::RomCall)
+                } else if (endsPath(facts) || facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
                     break;
+                }
             }
             at += facts.length;
         }
-        return Use::Data;
+        return Use::MaybeData;
     }
 
     // Words from offset that each point at a place inside the program where
@@ -494,7 +502,7 @@ private:
             const std::uint32_t target = load.target;
             switch (useOf(load)) {
             case Use::Code:
-                if (canStartCode(target)) {
+                if (claim_[target] == Free && cleanCode(target, true, 1, true)) {
                     pending_.push_back(target);
                     found = true;
                 }
@@ -506,9 +514,12 @@ private:
                 }
                 break;
             case Use::MaybeCode:
+            case Use::MaybeData:
                 if (claim_[target] == CodeStart)
                     break;
-                if (claim_[target] == Free && cleanCode(target, true)) {
+                // Code copied elsewhere to run, or installed as a vector, is
+                // reached through its address like data: what it holds decides.
+                if (claim_[target] == Free && textAt(target, size_) == 0 && cleanCode(target, true)) {
                     pending_.push_back(target);
                     found = true;
                     break;
@@ -562,14 +573,18 @@ private:
 
     // Whether bytes from offset read as code its author wrote: each decodes
     // to a documented instruction other than nop and rst 00h/38h, every jump
-    // lands inside the program where code can start, and the path ends (or
-    // runs into code already found) before anything else is met. Loose: jumps
-    // and calls may also leave the program for RAM (code copied there to run).
-    bool cleanCode(std::uint32_t offset, bool loose)
+    // lands inside the program where code can start, and the path ends
+    // (or, intoCode, runs into code already found) before anything else is
+    // met. Loose: jumps and calls may also leave the program (code copied
+    // elsewhere to run).
+    bool cleanCode(std::uint32_t offset, bool loose, int minimum = MinCandidate, bool intoCode = false)
     {
-        if (failed_[offset])
+        // A strict reading that failed on an instruction fails from every
+        // instruction start before it on the way.
+        if (!loose && failed_[offset])
             return false;
         std::vector<std::uint32_t> visited;
+        bool hardFailure = true;
         std::uint32_t at = offset;
         int instructions = 0;
         int calls = 0;
@@ -577,10 +592,11 @@ private:
         bool ok = false;
         while (at < size_ && at - offset < MaxCandidate) {
             if (claim_[at] == CodeStart) {
-                ok = instructions + calls >= MinCandidate;
+                ok = intoCode && instructions + calls >= minimum;
+                hardFailure = false;
                 break;
             }
-            if (claim_[at] != Free || failed_[at])
+            if (claim_[at] != Free || (!loose && failed_[at]))
                 break;
             const std::optional<Instruction> instruction = decode(at);
             if (!instruction)
@@ -599,7 +615,7 @@ private:
                 if (target)
                     bad = claim_[*target] == CodeBody || claim_[*target] == Data;
                 else
-                    bad = !(loose && facts.operand == OperandKind::Word && *address >= 0x8000);
+                    bad = !(loose && facts.operand == OperandKind::Word);
             }
             if (bad)
                 break;
@@ -608,11 +624,12 @@ private:
             calls += facts.flow == Flow::Call || facts.flow == Flow::RomCall ? 1 : 0;
             at += facts.length;
             if (endsPath(facts)) {
-                ok = instructions + calls >= MinCandidate;
+                ok = instructions + calls >= minimum;
+                hardFailure = false;
                 break;
             }
         }
-        if (!ok)
+        if (!ok && hardFailure && !loose)
             for (const std::uint32_t v : visited)
                 failed_[v] = true;
         return ok;
