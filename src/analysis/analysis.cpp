@@ -290,12 +290,30 @@ private:
     {
         if (offset >= size_)
             return false;
-        const std::optional<Instruction> first = decode(offset);
-        if (!first)
+        std::optional<Instruction> instruction = decode(offset);
+        if (!instruction)
             return false;
-        const InstructionFacts& facts = *first->facts;
-        return (facts.action == Action::Pop && facts.destination != Register::AF) ||
-               facts.action == Action::ExchangeStack;
+        const InstructionFacts& first = *instruction->facts;
+        Register taken = Register::HL;
+        if (first.action == Action::Pop && first.destination != Register::AF)
+            taken = first.destination;
+        else if (first.action != Action::ExchangeStack)
+            return false;
+        // A routine that pops its return address only to reach the arguments
+        // under it pushes it back before it returns.
+        std::uint32_t at = offset + first.length;
+        for (int step = 0; step < UseWindow && at < size_; ++step) {
+            instruction = decode(at);
+            if (!instruction)
+                return false;
+            const InstructionFacts& facts = *instruction->facts;
+            if ((facts.action == Action::Push && facts.destination == taken) || facts.action == Action::ExchangeStack)
+                return false;
+            if (endsPath(facts))
+                return true;
+            at += facts.length;
+        }
+        return true;
     }
 
     // The inline data after a call at offset to a routine that pops its

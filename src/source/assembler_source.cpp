@@ -285,7 +285,8 @@ private:
             case OperandKind::Word:
                 if (const std::optional<std::uint32_t> at = inside(piece.operand))
                     written = reference(*at);
-                else if (facts.wordUse != WordUse::Target)
+                else if (facts.wordUse == WordUse::Memory || (facts.wordUse == WordUse::Value && piece.operand < 0xFF00))
+                    // A value from FF00h on is more often a small negative number.
                     written = ramText(piece.operand).value_or(hexNumber(piece.operand, 4));
                 else
                     written = hexNumber(piece.operand, 4);
