@@ -509,6 +509,28 @@ std::string ramFileText(std::string_view csv)
     return text;
 }
 
+std::string equatesFileText(std::string_view csv)
+{
+    const std::string list = "SDK-name list";
+    std::string text;
+    for (const CsvLine& line : csvLines(csv, 2, list)) {
+        const std::string_view name = line.items[0];
+        const std::string_view value = line.items[1];
+        if (!isSymbol(name))
+            failLine(list, line.number, "the name is not a symbol an assembler can define");
+        std::string digits;
+        for (const char c : value) {
+            if (!std::isxdigit(static_cast<unsigned char>(c)))
+                break;
+            digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (value.size() != 4 || digits.size() != 4)
+            failLine(list, line.number, "the value is not four hex digits");
+        text += quoted(std::string(name)) + "," + quoted(digits + "h") + "\r\n";
+    }
+    return text;
+}
+
 std::string iyFlagFileText(std::string_view csv)
 {
     const std::string list = "IY-flag list";

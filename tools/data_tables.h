@@ -37,6 +37,8 @@ std::string entryFileText(std::string_view csv);
 // ramaddrs.txt from the RAM-address list "name,address" (header first):
 // "name","ADDRh" with CR LF, in the list's order.
 std::string ramFileText(std::string_view csv);
+// equates.txt from the SDK-name list ("name,value_hex"): "kEnter","0005h".
+std::string equatesFileText(std::string_view csv);
 
 // iyflags.txt from the IY-flag list "group,offset,flag,bit" (header first,
 // offset and bit decimal, flag and bit empty for a group without named bits):

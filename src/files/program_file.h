@@ -4,6 +4,8 @@
 // hex text, over byte buffers: no disk access here, so the window, quorvel-cli
 // and the tests share one reader and one writer.
 
+#include "core/platform.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,9 +35,7 @@ inline constexpr std::size_t MaxFileSize = std::size_t{8} << 20;
 
 // The code is copied to 9D95h and the CPU must never execute at or past C000h:
 // longer code locks the calculator up (data past that point can still be read).
-inline constexpr std::size_t ProgramStart = 0x9D95;
-inline constexpr std::size_t ExecutionLimit = 0xC000;
-inline constexpr std::size_t MaxExecutableBytes = ExecutionLimit - ProgramStart; // 8,811
+inline constexpr std::size_t MaxExecutableBytes = platform::ExecutionLimit - platform::LoadAddress; // 8,811
 
 // The warning for a program of byteCount bytes ("12 bytes of code run past
 // C000h, where the calculator stops executing"); empty when it fits.

@@ -1,6 +1,7 @@
 // The committed data files are exactly what tools/make_data_files writes.
 
 #include "data_files/committed_tables.h"
+#include "data/equates.h"
 #include "data/source_tables.h"
 #include "data_files/z80_reference.h"
 #include "support/process.h"
@@ -34,7 +35,7 @@ TEST(GeneratedDataFiles, CommittedFilesAreWhatTheGeneratorWrites)
     const ProcessResult run = runProcess(
         QUORVEL_MAKE_DATA_FILES, {(source / "tools" / "ti83plus-rom-calls.csv").string(), folder.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const char* name : {CommandFileName, EntryFileName, RamFileName, IyFlagFileName}) {
+    for (const char* name : {CommandFileName, EntryFileName, RamFileName, IyFlagFileName, EquatesFileName}) {
         const std::string committed = readBinaryFile(source / "data" / name);
         const std::string generated = readBinaryFile(folder.path() / name);
         EXPECT_TRUE(committed == generated)
