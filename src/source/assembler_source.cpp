@@ -56,6 +56,13 @@ std::string fixedText(std::string text)
 bool quotable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\'; }
 bool isLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 // What _GetKey or _GetCSC left in A, while the code only compares it.
 enum class KeyContext { None, KeyCode, ScanCode };
 
@@ -226,22 +233,21 @@ private:
             return;
         }
         if (facts.flow == Flow::RomCall) {
-            const std::string* name = tables_.names.romCall(piece.operand);
-            std::string text;
-            if (name) {
-                text = *name;
-                equate(*name, hexNumber(piece.operand, 4));
-            } else if (const std::string entry = entryName(piece.operand); !entry.empty()) {
-                text = entry;
-                equate(entry, hexNumber(piece.operand, 4));
-            } else {
+            // The entry-point table's spelling, as the listing shows it; the
+            // SDK's where the table has no name.
+            std::string text = entryName(piece.operand);
+            if (text.empty())
+                if (const std::string* name = tables_.names.romCall(piece.operand))
+                    text = *name;
+            if (!text.empty())
+                equate(text, hexNumber(piece.operand, 4));
+            else
                 text = hexNumber(piece.operand, 4);
-            }
             usesBcall_ = true;
             emit("\tbcall(" + text + ")", piece.offset, piece.length, SourceLine::Kind::Code);
-            if (text == "_GetKey")
+            if (sameName(text, "_GetKey"))
                 keys_ = KeyContext::KeyCode;
-            else if (text == "_GetCSC")
+            else if (sameName(text, "_GetCSC"))
                 keys_ = KeyContext::ScanCode;
             return;
         }
@@ -324,8 +330,10 @@ private:
         }
         emit("\t" + text, piece.offset, piece.length, SourceLine::Kind::Code);
         // A key code stays in A while the code only compares it and branches.
+        // "or a" and "and a" (B7h, A7h) only test it.
+        const bool testsA = piece.length == 1 && (byte(piece.offset) == 0xB7 || byte(piece.offset) == 0xA7);
         if (keys != KeyContext::None &&
-            (facts.action == Action::Compare || (facts.conditional && facts.flow != Flow::Call)))
+            (facts.action == Action::Compare || testsA || (facts.conditional && facts.flow != Flow::Call)))
             keys_ = keys;
     }
 

@@ -19,19 +19,30 @@ bool named(const std::string& name, std::string_view prefix)
 SourceNames::SourceNames(std::vector<RamAddress> ram, std::vector<IyFlag> flags, std::vector<Equate> equates)
     : ram_(std::move(ram)), flags_(std::move(flags))
 {
-    for (const Equate& equate : equates) {
+    // Key and scan codes come in blocks of their own; a lone name that looks
+    // like one ("kOffPressed", a flag bit) names something else.
+    const auto inBlock = [&equates](std::size_t i, std::string_view prefix) {
+        return (i > 0 && named(equates[i - 1].name, prefix)) ||
+               (i + 1 < equates.size() && named(equates[i + 1].name, prefix));
+    };
+    for (std::size_t i = 0; i < equates.size(); ++i) {
+        const Equate& equate = equates[i];
         const std::string& name = equate.name;
         if (name.starts_with("_"))
             romCalls_.emplace(equate.value, name);
-        else if (named(name, "sk") && equate.value < 0x100)
-            scanCodes_.emplace(equate.value, name);
-        else if (named(name, "k") && equate.value < 0x100)
-            keys_.emplace(equate.value, name);
+        else if (named(name, "sk") && equate.value < 0x100) {
+            if (inBlock(i, "sk"))
+                scanCodes_.emplace(equate.value, name);
+        } else if (named(name, "k") && equate.value < 0x100) {
+            if (inBlock(i, "k"))
+                keys_.emplace(equate.value, name);
+        }
         else if (named(name, "r") && equate.value < 0x40 && equate.value % 8 == 0)
             restarts_.emplace(equate.value, name);
         else if (equate.value >= 0x8000 && std::isalpha(static_cast<unsigned char>(name[0])))
             ram_.push_back({name, equate.value});
     }
+    equates_ = EquateSet(std::move(equates));
     for (std::size_t i = 0; i < ram_.size(); ++i) {
         ramByAddress_.emplace(ram_[i].address, i);
         ramInOrder_.emplace(ram_[i].address, i);
@@ -91,7 +102,11 @@ SourceNames loadSourceNames(const std::filesystem::path& folder)
 {
     std::vector<RamAddress> ram = readRamAddresses(folder / RamFileName);
     std::vector<IyFlag> flags = readIyFlags(folder / IyFlagFileName);
-    return SourceNames(std::move(ram), std::move(flags));
+    // The SDK names are an addition: a folder without them still names RAM and flags.
+    std::vector<Equate> equates;
+    if (std::filesystem::exists(folder / EquatesFileName))
+        equates = readEquates(folder / EquatesFileName);
+    return SourceNames(std::move(ram), std::move(flags), std::move(equates));
 }
 
 } // namespace quorvel

@@ -38,10 +38,12 @@ public:
     const std::string* keyCode(std::uint8_t code) const;
     const std::string* scanCode(std::uint8_t code) const;
     const std::string* restart(std::uint8_t vector) const;
+    const EquateSet& equates() const { return equates_; }
 
 private:
     std::vector<RamAddress> ram_;
     std::vector<IyFlag> flags_;
+    EquateSet equates_;
     std::unordered_map<std::uint16_t, std::size_t> ramByAddress_;
     std::map<std::uint16_t, std::size_t> ramInOrder_;
     std::unordered_map<int, std::size_t> groupByOffset_;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <random>
 
@@ -123,6 +124,43 @@ TEST(AssemblerSource, GoldenProgramsGiveTheirSourceAndReassemble)
     }
 }
 
+// The corpus of programs written as TI programmers write them
+// (tests/analysis/corpus): each source reassembles, and reads as theirs.
+TEST(AssemblerSource, CorpusProgramsReassembleAndUseTheSdkNames)
+{
+    const std::filesystem::path folder = std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests/analysis/corpus";
+    std::map<std::string, std::string> sources;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".hex")
+            continue;
+        std::string digits = readBinaryFile(entry.path());
+        while (!digits.empty() && (digits.back() == '\n' || digits.back() == '\r'))
+            digits.pop_back();
+        const std::string source = sourceOf(digits);
+        expectReassembles(digits, source, entry.path().filename().string());
+        sources[entry.path().stem().string()] = source;
+    }
+    ASSERT_TRUE(sources.contains("ion_maze") && sources.contains("buffers") && sources.contains("hello_menu"));
+    const struct {
+        const char* program;
+        const char* line;
+    } expected[] = {
+        {"hello_menu", "\tbcall(_GetKey)\n\tcp kClear\n"},
+        {"hello_menu", "\tcp kUp\n"},
+        {"ion_maze", "\tbcall(_GetCSC)\n\tor a\n"},
+        {"ion_maze", "\tcp skClear\n"},
+        {"ion_maze", "\tret\n\tjr nc,L9DA6\n\tdb \"Tile Maze 1.2\",00h\nL9DA6:\n"},
+        {"buffers", "\tld hl,plotSScreen+245\n"},
+        {"buffers", "\tld a,(appBackUpScreen+3)\n"},
+        {"buffers", "\tds 768,0FFh\n"},
+        {"mirage_menu", "\tdw L9E8D,L9E9A,L9EA5,L9EB0\n"},
+        {"inline_text", "\tcall L9DE5\n\tdb \"Inline text\",00h\n"},
+    };
+    for (const auto& e : expected)
+        EXPECT_NE(sources[e.program].find(e.line), std::string::npos)
+            << e.program << " lacks \"" << e.line << "\":\n" << sources[e.program];
+}
+
 // Every row of the command table once, in one program the flow walks through
 // (the rows that end a path come last), with operands that name nothing.
 TEST(AssemblerSource, EveryInstructionOfTheTableReassembles)
@@ -228,6 +266,10 @@ TEST(AssemblerSource, WritesTheFlowsCornerCases)
         {"a RAM address named and an unnamed one as a number",
          "2A4B84224C7FC9", // ld hl,(curRow) ; ld (7F4Ch),hl ; ret
          {"curRow:\tequ 844Bh\n", "\tld hl,(curRow)\n", "\tld (7F4Ch),hl\n"},
+         {}},
+        {"a restart by the SDK's name",
+         "D7C9", // rst 10h ; ret
+         {"rFINDSYM:\tequ 10h\n", "\trst rFINDSYM\n"},
          {}},
         {"a RAM address a little past a name is that name and an offset",
          "213594C9", // ld hl,plotSScreen+245 ; ret
