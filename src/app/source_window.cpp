@@ -831,16 +831,24 @@ void SourceWindow::assembleIntoProgram()
                       .arg(text8(first.message)));
         return;
     }
-    if (result.origin != platform::LoadAddress && !result.bytes.empty()) {
+    std::vector<std::uint8_t> bytes = result.bytes;
+    std::uint32_t origin = result.origin;
+    // A source written for the calculator's Asm( starts with the AsmComp token
+    // two bytes before the program; the program text holds what follows it.
+    if (origin + 2 == platform::LoadAddress && bytes.size() >= 2 && bytes[0] == 0xBB && bytes[1] == 0x6D) {
+        bytes.erase(bytes.begin(), bytes.begin() + 2);
+        origin = platform::LoadAddress;
+    }
+    if (origin != platform::LoadAddress && !bytes.empty()) {
         showErrors({});
         setStatus(QStringLiteral("The source starts at %1h; a program starts at 9D95h (org 9D95h). "
                                  "The program text is as it was.")
-                      .arg(result.origin, 4, 16, QLatin1Char('0')));
+                      .arg(origin, 4, 16, QLatin1Char('0')));
         return;
     }
     QString digits;
-    digits.reserve(static_cast<qsizetype>(result.bytes.size() * 2));
-    for (const std::uint8_t byte : result.bytes)
+    digits.reserve(static_cast<qsizetype>(bytes.size() * 2));
+    for (const std::uint8_t byte : bytes)
         digits += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
     showErrors({});
     edited_ = false;
@@ -850,7 +858,7 @@ void SourceWindow::assembleIntoProgram()
     cursor.insertText(digits);
     refresh();
     updateTitle();
-    setStatus(QStringLiteral("Assembled: %1 bytes.").arg(result.bytes.size()));
+    setStatus(QStringLiteral("Assembled: %1 bytes.").arg(bytes.size()));
 }
 
 } // namespace quorvel

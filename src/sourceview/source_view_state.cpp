@@ -202,7 +202,10 @@ std::string SourceViewState::describe(const std::string& name) const
     if (hex) {
         if (const RamAddress* ram = tables_.names.ramName(static_cast<std::uint16_t>(value)); ram && ram->name == name)
             return name + ": RAM address " + hex4(value);
-        return name + ": ROM call at " + hex4(value) + ", made with rst 28h and its address (bcall(" + name + "))";
+        std::string call = "b_call(" + hex4(value) + ")";
+        if (tables_.entryPoints.LookupEntryPoint(call, call) == 1 && call == "b_call(" + name + ")")
+            return name + ": ROM call at " + hex4(value) + ", made with rst 28h and its address (bcall(" + name + "))";
+        return name + " = " + valueText;
     }
     if (const IyFlag* group = tables_.names.group(static_cast<int>(value)); group && group->group == name)
         return name + ": the OS's flag byte at (iy+" + std::to_string(value) + ")";

@@ -115,7 +115,7 @@ TEST_F(SourceWindowTest, OpensWithF3AndFollowsTheProgramAsItIsTyped)
     QTest::qWait(60);
     const QString text = sourceText();
     for (const char* expected : {"\tcall L9DA2\n", "\tld hl,L9DA6\n", "L9DA2:\n", "\tdb \"HELLO\",0",
-                                 "_PutS:\tequ 450Ah", "\trst 28h\t; bcall(_PutS)"})
+                                 "_PutS:\tequ 450Ah", "\tbcall(_PutS)\n"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
 
     // The listing stays as it is defined; the window also follows a program
@@ -149,8 +149,8 @@ TEST_F(SourceWindowTest, ClickingALineSelectsItsDigitsAndTheCaretShowsItsLine)
 
     // The caret in the program box marks the line holding its byte.
     QTextCursor caret = window().Text3->textCursor();
-    for (const auto& [digit, line] : {std::pair{14, QStringLiteral("call L9DA2")}, std::pair{0, QStringLiteral("rst 28h\t; bcall(_ClrLCDFull)")},
-                                      std::pair{27, QStringLiteral("rst 28h\t; bcall(_PutS)")}, std::pair{40, QStringLiteral("HELLO")}}) {
+    for (const auto& [digit, line] : {std::pair{14, QStringLiteral("call L9DA2")}, std::pair{0, QStringLiteral("bcall(_ClrLCDFull)")},
+                                      std::pair{27, QStringLiteral("\tbcall(_PutS)")}, std::pair{40, QStringLiteral("HELLO")}}) {
         caret.setPosition(digit);
         window().Text3->setTextCursor(caret);
         EXPECT_EQ(source().highlightedLine(), lineHolding(line)) << digit;
@@ -178,7 +178,7 @@ TEST_F(SourceWindowTest, JumpsToALabelAndBackAndNamesWhatIsHovered)
     const auto tip = [this](const QString& line, const QString& word) {
         return source().toolTipAt(pointOf(line, word)).toStdString();
     };
-    EXPECT_NE(tip(QStringLiteral("dw _PutS"), QStringLiteral("_PutS")).find("_PutS: ROM call at 450Ah"), std::string::npos);
+    EXPECT_NE(tip(QStringLiteral("\tbcall(_PutS)"), QStringLiteral("_PutS")).find("_PutS: ROM call at 450Ah"), std::string::npos);
     EXPECT_NE(tip(QStringLiteral("call L9DA2"), QStringLiteral("L9DA2")).find("label at 9DA2h"), std::string::npos);
     EXPECT_NE(tip(QStringLiteral("call L9DA2"), QStringLiteral("L9DA2")).find("used on line " + std::to_string(callLine + 1)),
               std::string::npos);
@@ -211,8 +211,8 @@ TEST_F(SourceWindowTest, RenamesCommentsAndMarksWithUndo)
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall L9DA2\t; show the greeting\n"))) << sourceText().toStdString();
 
     // Marks: the selected lines' bytes, whatever their kind was.
-    QTextCursor lines(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("rst 28h\t; bcall(_GetKey)"))));
-    lines.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 2);
+    QTextCursor lines(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tbcall(_GetKey)"))));
+    lines.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 1);
     source().text->setTextCursor(lines);
     source().markActions[3]->trigger(); // text
     EXPECT_EQ(source().state().marks().marks, (std::vector<Mark>{{9, 3, MarkKind::Text}}));
