@@ -8,9 +8,14 @@
 #include "app/program_text_box.h"
 #include "app/source_window.h"
 
+#include "data/equates.h"
+
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QTreeView>
+
+#include <memory>
 
 namespace quorvel {
 
@@ -31,6 +36,15 @@ void Form1::buildSourceWindow()
 {
     sourceWindow_ = new SourceWindow(SourceTables{commands_, entryPoints_, sourceNames_}, Text3, *dialogs_, this);
     sourceWindow_->saveProgram = [this] { saveProgram(); };
+    // The SDK's names for the assembler; without equates.txt it names what it does not know.
+    auto names = std::make_shared<EquateSet>();
+    try {
+        *names = EquateSet(readEquates(QDir(dataFolder_).filePath(QString::fromLatin1(EquatesFileName)).toStdString()));
+    } catch (const std::exception&) {
+    }
+    sourceWindow_->assembleSource = [commands = &commands_, names](std::string_view source) {
+        return assembler::assemble(source, *commands, *names);
+    };
     showSourceAction->setEnabled(true);
 }
 

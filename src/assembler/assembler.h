@@ -55,6 +55,14 @@ struct Result {
 Result assemble(std::string_view source, const CommandSet& commands, const EquateSet& names,
                 const Options& options = {});
 
+// The same with the SDK's names asked for only when the source uses a name it
+// does not define itself (the sources Quorvel writes define all of theirs), so
+// that a run that needs no names never reads them. names() returns nullptr
+// when they cannot be had; such a name is then undefined.
+using NamesOnDemand = std::function<const EquateSet*()>;
+Result assemble(std::string_view source, const CommandSet& commands, const NamesOnDemand& names,
+                const Options& options = {});
+
 // Compiler mode's "a typed line that is a complete instruction": the bytes of
 // one statement assembled at `address`, or nothing when the line is not one
 // complete instruction (or data statement) this assembler reads.

@@ -31,6 +31,14 @@ constexpr std::string_view Usage =
     "                     and ROM-call, RAM and IY-flag names; the marks the window keeps\n"
     "                     in FILE.quorvel (or MARKS) say what is code or data, and name\n"
     "                     labels; a marks file made for other bytes is reported and not used\n"
+    "  assemble [--hex|--bin] [--name NAME] [-o OUT] [--listing] FILE\n"
+    "                     assemble TI-83 Plus assembler source (the TI dialect: .org, .db,\n"
+    "                     #define, #include, bcall(_PutS), the SDK's names without their\n"
+    "                     include) into a compiled .8xp (the AsmComp token added unless the\n"
+    "                     source has it), hex text with --hex or its raw bytes with --bin;\n"
+    "                     OUT is FILE with .8xp, .hex or .bin unless given (- is standard\n"
+    "                     output); --listing prints address, bytes and line; errors are\n"
+    "                     shown as FILE:LINE:COLUMN with the line, and nothing is written\n"
     "  --help             show this help\n"
     "  --version          show the version\n"
     "\n"
@@ -39,10 +47,10 @@ constexpr std::string_view Usage =
     "\n"
     "decompile lists a byte that starts no instruction as a data line (db) and goes on.\n"
     "\n"
-    "Exit status: 0 done, 1 nothing found, a byte of the program listed as data, or a bad file\n"
-    "(or one that cannot be written), 2 usage error, an input file that cannot be read,\n"
-    "or a data file (z80new2.txt, entrydb.txt; for source also ramaddrs.txt, iyflags.txt)\n"
-    "missing or unreadable.\n";
+    "Exit status: 0 done, 1 nothing found, a byte of the program listed as data, a source\n"
+    "with errors, or a bad file (or one that cannot be written), 2 usage error, an input file\n"
+    "that cannot be read, or a data file (z80new2.txt, entrydb.txt; for source also\n"
+    "ramaddrs.txt and iyflags.txt, for assemble equates.txt) missing or unreadable.\n";
 
 } // namespace
 

@@ -63,6 +63,7 @@ ExitStatus searchCommand(const Context& context, const std::vector<std::string>&
 ExitStatus unpackCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus packCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus sourceCommand(const Context& context, const std::vector<std::string>& arguments);
+ExitStatus assembleCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus helpCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus versionCommand(const Context& context, const std::vector<std::string>& arguments);
 

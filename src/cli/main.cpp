@@ -30,6 +30,7 @@ constexpr Command Commands[] = {
     {"unpack", Loads::Nothing, 0, unpackCommand},
     {"pack", Loads::Nothing, 0, packCommand},
     {"source", Loads::CommandsAndNames, 1024 << 10, sourceCommand},
+    {"assemble", Loads::Commands, 1024 << 10, assembleCommand},
     {"--help", Loads::Nothing, 0, helpCommand},
     {"-h", Loads::Nothing, 0, helpCommand},
     {"--version", Loads::Nothing, 0, versionCommand},

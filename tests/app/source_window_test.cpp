@@ -343,5 +343,32 @@ TEST_F(SourceWindowTest, AssemblesTheEditedSourceIntoTheProgramTextAsOneUndoStep
     EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("00C9"));
 }
 
+TEST_F(SourceWindowTest, AssemblesWithTheProgramsOwnAssembler)
+{
+    typeProgram(QStringLiteral("3E0AC9"));
+    openWithF3();
+    const int line = lineHolding(QStringLiteral("\tld a,0Ah"));
+    QTextCursor cursor(source().text->document()->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    source().text->setTextCursor(cursor);
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(source().text, Qt::Key_Backspace);
+    QTest::keyClicks(source().text, QStringLiteral("Bh"));
+    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("3E0BC9")) << source().status().toStdString();
+
+    // An error is underlined on its line, with the assembler's message.
+    cursor = QTextCursor(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tld a,0Bh"))));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    source().text->setTextCursor(cursor);
+    QTest::keyClicks(source().text, QStringLiteral("+Nowhere"));
+    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("3E0BC9"));
+    ASSERT_FALSE(source().shownErrors().empty());
+    EXPECT_EQ(source().shownErrors()[0].first, lineHolding(QStringLiteral("Nowhere")));
+    EXPECT_TRUE(source().shownErrors()[0].second.contains(QStringLiteral("Nowhere")))
+        << source().shownErrors()[0].second.toStdString();
+}
+
 } // namespace
 } // namespace quorvel

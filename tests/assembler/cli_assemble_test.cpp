@@ -1,0 +1,152 @@
+// quorvel-cli assemble: the program file, hex text and raw bytes it writes,
+// the listing, its errors and its usage, run on a copy of quorvel-cli in a
+// folder of its own with copies of the data files.
+
+#include "core/executable_folder.h"
+#include "data_files/z80_reference.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+class AssembleCli {
+public:
+    explicit AssembleCli(bool withEquates = true)
+    {
+        fs::copy_file(QUORVEL_CLI, folder_.path() / "quorvel-cli");
+        for (const char* name : {"z80new2.txt", "entrydb.txt", "ramaddrs.txt", "iyflags.txt", "equates.txt"})
+            if (withEquates || std::string(name) != "equates.txt")
+                fs::copy_file(executableFolder() / name, folder_.path() / name);
+    }
+    ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = {}) const
+    {
+        return runProcess((folder_.path() / "quorvel-cli").string(), arguments, input);
+    }
+    std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
+
+private:
+    TemporaryFolder folder_;
+};
+
+const char* const Hello = "#include \"ti83plus.inc\"\n"
+                          ".org userMem-2\n"
+                          ".db t2ByteTok,tAsmCmp\n"
+                          "\tbcall(_ClrLCDFull)\n"
+                          "\tld hl,msg\n"
+                          "\tbcall(_PutS)\n"
+                          "\tret\n"
+                          "msg:\t.db \"Hi\",0\n";
+const char* const HelloDigits = "EF4045219F9DEF0A45C9486900";
+
+TEST(CliAssemble, WritesACompiledProgramFileBesideTheSource)
+{
+    const AssembleCli cli;
+    writeBinaryFile(cli.path("hello.z80"), Hello);
+    const ProcessResult run = cli.run({"assemble", cli.path("hello.z80")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    ASSERT_TRUE(fs::exists(cli.path("hello.8xp")));
+    // The token is the file's own: unpack gives the program after it, and pack
+    // of those digits writes the same file.
+    const ProcessResult unpacked = cli.run({"unpack", cli.path("hello.8xp")});
+    EXPECT_EQ(unpacked.out, std::string(HelloDigits) + "\n");
+    writeBinaryFile(cli.path("hello.hex"), HelloDigits);
+    ASSERT_EQ(cli.run({"pack", "-o", cli.path("packed.8xp"), "--name", "HELLO", cli.path("hello.hex")}).exitCode, 0);
+    EXPECT_EQ(readBinaryFile(cli.path("hello.8xp")), readBinaryFile(cli.path("packed.8xp")));
+
+    // A source without the token gets it added: the same file.
+    writeBinaryFile(cli.path("bare.z80"), "\torg 9D95h\n\trst 28h \\ .dw _ClrLCDFull\n\tld hl,9D9Fh\n"
+                                          "\tb_call _PutS\n\tret\n\t.db \"Hi\",0\n");
+    ASSERT_EQ(cli.run({"assemble", "--name", "HELLO", "-o", cli.path("bare.8xp"), cli.path("bare.z80")}).exitCode, 0);
+    EXPECT_EQ(readBinaryFile(cli.path("bare.8xp")), readBinaryFile(cli.path("hello.8xp")));
+}
+
+TEST(CliAssemble, WritesHexTextRawBytesAndAListing)
+{
+    const AssembleCli cli;
+    writeBinaryFile(cli.path("hello.z80"), Hello);
+    const ProcessResult hex = cli.run({"assemble", "--hex", "-o", "-", cli.path("hello.z80")});
+    EXPECT_EQ(hex.exitCode, 0) << hex.err;
+    EXPECT_EQ(hex.out, std::string(HelloDigits) + "\n");
+    // Raw bytes are what the source assembles to, token and all.
+    const ProcessResult raw = cli.run({"assemble", "--bin", "-o", "-", cli.path("hello.z80")});
+    EXPECT_EQ(hexFromBytes(raw.out), "BB6D" + std::string(HelloDigits));
+    ASSERT_EQ(cli.run({"assemble", cli.path("hello.z80"), "-o", cli.path("out.bin")}).exitCode, 0);
+    EXPECT_EQ(hexFromBytes(readBinaryFile(cli.path("out.bin"))), "BB6D" + std::string(HelloDigits));
+    // Standard input in, hex out.
+    const ProcessResult piped = cli.run({"assemble", "--hex", "-"}, "\tld a,1\n\tret\n");
+    EXPECT_EQ(piped.out, "3E01C9\n");
+
+    const ProcessResult listing = cli.run({"assemble", "--listing", cli.path("hello.z80")});
+    EXPECT_EQ(listing.exitCode, 0) << listing.err;
+    EXPECT_NE(listing.out.find("9D93  BB 6D                   .db t2ByteTok,tAsmCmp\n"), std::string::npos)
+        << listing.out;
+    EXPECT_NE(listing.out.find("9D95  EF 40 45                \tbcall(_ClrLCDFull)\n"), std::string::npos);
+    EXPECT_NE(listing.out.find("9D9F  48 69 00                msg:\t.db \"Hi\",0\n"), std::string::npos);
+}
+
+TEST(CliAssemble, ShowsEveryErrorAndWritesNothing)
+{
+    const AssembleCli cli;
+    writeBinaryFile(cli.path("bad.z80"), "\tld a,300\n\tjp nowhere\n#include \"part.inc\"\n");
+    writeBinaryFile(cli.path("part.inc"), "\n  jr $+200\n");
+    writeBinaryFile(cli.path("bad.8xp"), "old contents");
+    const ProcessResult run = cli.run({"assemble", cli.path("bad.z80")});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string bad = cli.path("bad.z80");
+    const std::string part = (fs::path(cli.path("bad.z80")).parent_path() / "part.inc").generic_string();
+    EXPECT_EQ(run.err, bad + ":1:7: the value 300 (12Ch) does not fit in a byte (-128 to 255)\n"
+                             "\tld a,300\n"
+                             "\t     ^\n" +
+                           bad + ":2:5: 'nowhere' is not defined\n"
+                                 "\tjp nowhere\n"
+                                 "\t   ^\n" +
+                           part + ":2:6: the target 00CDh is 198 bytes from the next instruction; a relative "
+                                  "jump reaches -128 to 127\n"
+                                  "  jr $+200\n"
+                                  "     ^\n"
+                                  "quorvel-cli: 3 errors; nothing written\n");
+    EXPECT_EQ(readBinaryFile(cli.path("bad.8xp")), "old contents");
+}
+
+TEST(CliAssemble, RefusesBadUsage)
+{
+    const AssembleCli cli;
+    writeBinaryFile(cli.path("ok.z80"), "\tnop\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"assemble"}, 2, "assemble needs a FILE"},
+        {{"assemble", "--hex", "--bin", cli.path("ok.z80")}, 2, "one of --hex and --bin"},
+        {{"assemble", "--frob", cli.path("ok.z80")}, 2, "no option '--frob'"},
+        {{"assemble", cli.path("ok.z80"), cli.path("ok.z80")}, 2, "takes one FILE"},
+        {{"assemble", "--name", "9BAD", cli.path("ok.z80")}, 2, "is not a program name"},
+        {{"assemble", cli.path("missing.z80")}, 2, "cannot read"},
+        {{"assemble", "--listing", "-o", "-", cli.path("ok.z80")}, 2, "--listing uses standard output"},
+        {{"assemble", "-o"}, 2, "-o needs a value"},
+    };
+    for (const auto& entry : cases) {
+        const ProcessResult run = cli.run(entry.arguments);
+        EXPECT_EQ(run.exitCode, entry.status) << entry.message << ": " << run.err;
+        EXPECT_NE(run.err.find(entry.message), std::string::npos) << run.err;
+    }
+    // equates.txt is read only for a source that uses an SDK name.
+    const AssembleCli withoutNames(false);
+    writeBinaryFile(withoutNames.path("ok.z80"), "\tnop\n");
+    EXPECT_EQ(withoutNames.run({"assemble", withoutNames.path("ok.z80")}).exitCode, 0);
+    writeBinaryFile(withoutNames.path("sdk.z80"), "\tbcall(_PutS)\n");
+    const ProcessResult missing = withoutNames.run({"assemble", withoutNames.path("sdk.z80")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_FALSE(fs::exists(withoutNames.path("sdk.8xp")));
+    EXPECT_NE(missing.err.find("equates.txt is missing"), std::string::npos) << missing.err;
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,101 @@
+// A corpus of TI-dialect sources (tests/assembler/corpus/NAME.z80, with the
+// files they include under inc/) assembles to exactly the bytes pasmo makes of
+// the same program written in pasmo's syntax (NAME.pasmo.asm: bcall(x) as
+// rst 28h and dw x, defines and conditions worked out, the few forms pasmo
+// lacks as bytes). The SDK names a pasmo source uses get equ lines from
+// equates.txt, as the include would give them.
+
+#include "assembler/assembler.h"
+#include "assembler_support.h"
+#include "data_files/committed_tables.h"
+#include "data_files/z80_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace quorvel::assembler {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+// equ lines for the SDK names the source's operands use (the words after a
+// line's instruction) and the source does not define (in column 0).
+std::string sdkEquates(const std::string& source)
+{
+    std::set<std::string> used;
+    std::set<std::string> defined;
+    std::size_t start = 0;
+    while (start < source.size()) {
+        std::size_t end = source.find('\n', start);
+        if (end == std::string::npos)
+            end = source.size();
+        std::string line = source.substr(start, end - start);
+        start = end + 1;
+        line = line.substr(0, line.find(';'));
+        std::size_t i = 0;
+        int word = 0;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (c == '"') {
+                const std::size_t close = line.find('"', i + 1);
+                i = close == std::string::npos ? line.size() : close + 1;
+                continue;
+            }
+            if (!(std::isalpha(static_cast<unsigned char>(c)) || c == '_') ||
+                (i > 0 && std::isalnum(static_cast<unsigned char>(line[i - 1])))) {
+                ++i;
+                continue;
+            }
+            std::size_t stop = i;
+            while (stop < line.size() && (std::isalnum(static_cast<unsigned char>(line[stop])) || line[stop] == '_'))
+                ++stop;
+            const std::string name = line.substr(i, stop - i);
+            if (i == 0)
+                defined.insert(name);
+            else if (word++ > 0)
+                used.insert(name);
+            i = stop;
+        }
+    }
+    std::string lines;
+    for (const std::string& name : used)
+        if (!defined.contains(name))
+            if (const Equate* equate = testEquates().find(name))
+                lines += name + "\tequ\t" + std::to_string(equate->value) + "\n";
+    return lines;
+}
+
+TEST(PasmoCorpus, EverySourceAssemblesAsPasmoAssemblesItsTranslation)
+{
+    const fs::path folder = QUORVEL_ASSEMBLER_CORPUS;
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".z80")
+            sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    ASSERT_GE(sources.size(), 8u);
+    for (const fs::path& path : sources) {
+        SCOPED_TRACE(path.filename().string());
+        Options options;
+        options.fileName = path.string();
+        options.readFile = [](const fs::path& file) -> std::optional<std::string> {
+            if (!fs::is_regular_file(file))
+                return std::nullopt;
+            return readBinaryFile(file);
+        };
+        const Result result = assemble(readBinaryFile(path), committedCommands(), testEquates(), options);
+        for (const Error& error : result.errors)
+            ADD_FAILURE() << error.file << ":" << error.line << ":" << error.column << ": " << error.message;
+        fs::path translation = path;
+        translation.replace_extension(".pasmo.asm");
+        const std::string pasmoSource = readBinaryFile(translation);
+        const std::string expected = pasmoBytes(sdkEquates(pasmoSource) + pasmoSource, folder);
+        EXPECT_EQ(hexFromBytes(std::string(result.bytes.begin(), result.bytes.end())), hexFromBytes(expected));
+        EXPECT_GT(result.bytes.size(), 4u);
+    }
+}
+
+} // namespace
+} // namespace quorvel::assembler
