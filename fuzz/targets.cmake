@@ -12,4 +12,5 @@ set(QUORVEL_FUZZ_TARGETS
   list_matches
   command_builder
   line_editing
-  program_file)
+  program_file
+  source_writer)
