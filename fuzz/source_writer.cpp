@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     QUORVEL_CHECK(next == programSize);
     for (const auto& [name, line] : document.labelLines)
-        QUORVEL_CHECK(line < lines.size() && lines[line] == name + ":");
+        QUORVEL_CHECK(line < lines.size() && lines[line].starts_with(name + ":"));
     for (const auto& [name, uses] : document.uses)
         for (const std::uint32_t line : uses)
             QUORVEL_CHECK(line < lines.size() && lines[line].find(name) != std::string::npos);

@@ -73,6 +73,9 @@ public:
         : digits_(std::move(digits)), tables_(tables), marks_(marks),
           analysis_(analyse(digits_, tables.commands, marks)), withMap_(withMap)
     {
+        // Past FFFFh the assemblers' location counter wraps: the source is
+        // placed from 0000h, its labels given their addresses by equ.
+        relocated_ = analysis_.size > platform::MaxLoadableBytes;
         // The analysis has what the writer needs of the digits.
         std::string().swap(digits_);
         const std::uint32_t size = analysis_.size;
@@ -199,7 +202,8 @@ private:
         const std::string name = labelName(offset);
         if (withMap_)
             document_.labelLines.emplace(name, static_cast<std::uint32_t>(lines_.size()));
-        emit(name + ":", offset, 0, SourceLine::Kind::Label);
+        emit(relocated_ ? name + ":\tequ " + hexNumber(addressOf(offset), 4) : name + ":", offset, 0,
+             SourceLine::Kind::Label);
     }
 
     std::string wordText(std::uint16_t value)
@@ -296,7 +300,8 @@ private:
                 const std::uint32_t target =
                     (addressOf(piece.offset) + facts.length + static_cast<std::uint32_t>(displacement)) & 0xFFFF;
                 const std::optional<std::uint32_t> at = inside(target);
-                written = at ? reference(*at) : "$+" + std::to_string(facts.length) + signedNumber(displacement);
+                written = at && !relocated_ ? reference(*at)
+                                            : "$+" + std::to_string(facts.length) + signedNumber(displacement);
                 break;
             }
             case OperandKind::Word:
@@ -457,7 +462,8 @@ private:
                     "the calculator does not execute code there.\n";
         if (LoadAddress + size > platform::LastAddress + 1)
             text += "; WARNING: the program runs past FFFFh, the end of the address space; "
-                    "the calculator cannot hold it.\n";
+                    "the calculator cannot hold it.\n"
+                    "; So that the assemblers place every byte, it starts at 0000h and its labels are equ lines.\n";
         switch (analysis_.shell) {
         case Shell::None:
             break;
@@ -509,7 +515,7 @@ private:
                 add(name + ":\tequ " + std::to_string(value));
         }
         add("");
-        add("\torg " + hexNumber(TokenAddress, 4));
+        add("\torg " + hexNumber(relocated_ ? 0 : TokenAddress, 4));
         add("\tdb t2ByteTok,tAsmCmp");
         body_.insert(0, text);
         document_.text = std::move(body_);
@@ -534,6 +540,7 @@ private:
     std::string body_;
     std::vector<SourceLine> lines_;
     bool withMap_ = true;
+    bool relocated_ = false;
     SourceDocument document_;
     std::map<std::string, std::string> equates_;
     std::map<std::string, int> groups_;

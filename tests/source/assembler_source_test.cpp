@@ -219,6 +219,17 @@ TEST(AssemblerSource, SixteenKilobyteProgramReassemblesWithTheExecutionWarning)
     EXPECT_NE(sourceOf(code.substr(0, 2 * 8812)).find("WARNING"), std::string::npos);
     const std::string bytes = randomBytes(16384, random);
     expectReassembles(bytes, sourceOf(bytes), "16 KiB of bytes" + seedNote());
+
+    // Past FFFFh: said at the top, and placed from 0000h so that both
+    // assemblers still give exactly the bytes (not a 64 KiB image).
+    const std::string longCode =
+        bench::randomProgram(committedCommands(), platform::MaxLoadableBytes + 300, static_cast<unsigned>(random()));
+    ASSERT_GT(longCode.size() / 2, platform::MaxLoadableBytes);
+    const std::string longSource = sourceOf(longCode);
+    EXPECT_NE(longSource.find("WARNING: the program runs past FFFFh"), std::string::npos);
+    EXPECT_NE(longSource.find("\torg 0000h\n"), std::string::npos);
+    expectReassembles(longCode, longSource, "code past FFFFh" + seedNote());
+    EXPECT_EQ(sourceOf(longCode.substr(0, 2 * platform::MaxLoadableBytes)).find("runs past FFFFh"), std::string::npos);
 }
 
 // Small programs, each showing one rule of the flow and how the source writes it.
