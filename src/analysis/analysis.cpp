@@ -528,7 +528,12 @@ private:
             const std::uint32_t target = load.target;
             switch (useOf(load)) {
             case Use::Code:
-                if (claim_[target] == Free && cleanCode(target, true, 1, true)) {
+                // A table of jp instructions that the code jumps into.
+                if (const std::uint32_t jumps = jumpRun(target); jumps >= 2) {
+                    for (std::uint32_t j = 0; j < jumps; ++j)
+                        pending_.push_back(target + 3 * j);
+                    found = true;
+                } else if (claim_[target] == Free && cleanCode(target, true, 1, true)) {
                     pending_.push_back(target);
                     found = true;
                 }
@@ -545,7 +550,8 @@ private:
                     break;
                 // Code copied elsewhere to run, or installed as a vector, is
                 // reached through its address like data: what it holds decides.
-                if (claim_[target] == Free && textAt(target, size_) == 0 && cleanCode(target, true)) {
+                if (claim_[target] == Free && textAt(target, size_) == 0 && pointerTableLength(target, size_) < 2 &&
+                    cleanCode(target, true)) {
                     pending_.push_back(target);
                     found = true;
                     break;
@@ -648,17 +654,44 @@ private:
             visited.push_back(at);
             ++instructions;
             calls += facts.flow == Flow::Call || facts.flow == Flow::RomCall ? 1 : 0;
-            at += facts.length;
             if (endsPath(facts)) {
-                ok = instructions + calls >= minimum;
+                // A jump inside the program is evidence of its own: "ld e,4 /
+                // jr Go" is two instructions, "jp Describe" one where Describe is known code.
+                int evidence = 0;
+                if (facts.flow == Flow::Jump) {
+                    const std::optional<std::uint16_t> address = instruction->target(addressOf(at));
+                    if (const std::optional<std::uint32_t> target = inside(*address, false))
+                        evidence = claim_[*target] == CodeStart ? MinCandidate : 1;
+                }
+                ok = instructions + calls + evidence >= minimum;
                 hardFailure = false;
                 break;
             }
+            at += facts.length;
         }
         if (!ok && hardFailure && !loose)
             for (const std::uint32_t v : visited)
                 failed_[v] = true;
         return ok;
+    }
+
+    // How many unconditional jp instructions to places inside the program
+    // follow one another from offset, on bytes nothing has claimed: a jump table.
+    std::uint32_t jumpRun(std::uint32_t offset) const
+    {
+        std::uint32_t count = 0;
+        for (std::uint32_t at = offset; at + 3 <= size_; at += 3, ++count) {
+            if (claim_[at] != Free || claim_[at + 1] != Free || claim_[at + 2] != Free)
+                break;
+            const std::optional<Instruction> instruction = decode(at);
+            if (!instruction)
+                break;
+            const InstructionFacts& facts = *instruction->facts;
+            if (facts.flow != Flow::Jump || facts.conditional || facts.operand != OperandKind::Word ||
+                facts.length != 3 || !inside(instruction->operand, false))
+                break;
+        }
+        return count;
     }
 
     // Reads what the flow did not reach. Returns whether new code was found.
@@ -714,6 +747,13 @@ private:
                     at += 2 * words;
                     continue;
                 }
+            }
+            if (const std::uint32_t jumps = jumpRun(at); jumps >= 2) {
+                for (std::uint32_t i = 0; i < jumps; ++i)
+                    pending_.push_back(at + 3 * i);
+                follow();
+                found = true;
+                continue;
             }
             if (!dataRegion && cleanCode(at, false)) {
                 // Followed at once, so that the rest of the gap is read knowing it.
