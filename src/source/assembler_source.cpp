@@ -302,6 +302,13 @@ private:
                 const std::optional<std::uint32_t> at = inside(target);
                 written = at && !relocated_ ? reference(*at)
                                             : "$+" + std::to_string(facts.length) + signedNumber(displacement);
+                // Placed from 0000h, a jump back from the first bytes would
+                // leave the assemblers' address space: bytes, with the text beside them.
+                if (relocated_) {
+                    text.replace(position, length, written);
+                    emit(opcodeBytes(piece) + "\t; " + text, piece.offset, piece.length, SourceLine::Kind::Code);
+                    return;
+                }
                 break;
             }
             case OperandKind::Word:
@@ -354,25 +361,19 @@ private:
     }
 
     // The entry-point table's name of a ROM call, where it is a name both assemblers take.
-    std::string entryName(std::uint16_t address)
+    std::string entryName(std::uint16_t address) const
     {
-        if (!entryNamesRead_) {
-            entryNamesRead_ = true;
-            for (const EntryPointRecord& row : tables_.entryPoints.table().rows()) {
-                const std::string& digits = row.Address;
-                if (digits.size() != 5 || (digits.back() != 'h' && digits.back() != 'H') ||
-                    !std::all_of(digits.begin(), digits.end() - 1, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-                    continue;
-                const bool symbol = !row.Name.empty() && !std::isdigit(static_cast<unsigned char>(row.Name[0])) &&
-                                    std::all_of(row.Name.begin(), row.Name.end(), [](char c) {
-                                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                                    });
-                if (symbol)
-                    entryNames_.emplace(static_cast<std::uint16_t>(std::stoul(digits.substr(0, 4), nullptr, 16)), row.Name);
-            }
-        }
-        const auto found = entryNames_.find(address);
-        return found == entryNames_.end() ? std::string() : found->second;
+        char text[16];
+        std::snprintf(text, sizeof text, "b_call(%04Xh)", static_cast<unsigned>(address));
+        std::string named;
+        if (tables_.entryPoints.LookupEntryPoint(text, named) != 1 || named.size() <= 8)
+            return {};
+        std::string name = named.substr(7, named.size() - 8);
+        const bool symbol = !std::isdigit(static_cast<unsigned char>(name[0])) &&
+                            std::all_of(name.begin(), name.end(), [](char c) {
+                                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                            });
+        return symbol ? name : std::string();
     }
 
     // db items for bytes: characters in quotes where asText, numbers otherwise.
@@ -545,8 +546,6 @@ private:
     std::map<std::string, std::string> equates_;
     std::map<std::string, int> groups_;
     std::map<std::string, int> flags_;
-    std::map<std::uint16_t, std::string> entryNames_;
-    bool entryNamesRead_ = false;
     KeyContext keys_ = KeyContext::None;
     bool usesBcall_ = false;
 };
