@@ -28,6 +28,8 @@ constexpr std::uint32_t MinFill = 8;
 // Text needs this many characters, and this many letters among them.
 constexpr std::uint32_t MinText = 4;
 constexpr std::uint32_t MinLetters = 3;
+// Longer text is read in pieces this long.
+constexpr std::uint32_t MaxText = 1024;
 // How far a stretch of likely code is read before it must have ended its path.
 constexpr std::uint32_t MaxCandidate = 2048;
 // Likely code needs this many instructions (a call counting twice).
@@ -99,26 +101,32 @@ private:
 
     std::optional<Instruction> decode(std::uint32_t offset) const { return commands_.decodeAt(digits_, offset); }
 
-    void note(std::uint32_t offset, std::string text)
-    {
-        for (const auto& [at, existing] : result_.notes)
-            if (at == offset && existing == text)
-                return;
-        result_.notes.emplace_back(offset, std::move(text));
-    }
+    // Repeats are dropped when the analysis is finished.
+    void note(std::uint32_t offset, std::string text) { result_.notes.emplace_back(offset, std::move(text)); }
 
     void addData(std::uint32_t offset, std::uint32_t length, PieceKind kind, bool zeroEnded = false,
                  std::uint16_t value = 0)
     {
         for (std::uint32_t i = 0; i < length; ++i)
             claim_[offset + i] = Data;
-        Piece piece;
-        piece.offset = offset;
-        piece.length = length;
-        piece.kind = kind;
-        piece.zeroEnded = zeroEnded;
-        piece.operand = value;
-        pieces_.push_back(piece);
+        addPieces(offset, length, kind, zeroEnded, value);
+    }
+
+    void addPieces(std::uint32_t offset, std::uint32_t length, PieceKind kind, bool zeroEnded = false,
+                   std::uint16_t value = 0)
+    {
+        while (length > 0) {
+            const std::uint32_t part = std::min(length, Analysis::LongestPiece);
+            Piece piece;
+            piece.offset = offset;
+            piece.length = static_cast<std::uint16_t>(part);
+            piece.kind = kind;
+            piece.zeroEnded = zeroEnded && part == length;
+            piece.operand = value;
+            pieces_.push_back(piece);
+            offset += part;
+            length -= part;
+        }
     }
 
     void addWord(std::uint32_t offset)
@@ -265,7 +273,7 @@ private:
         piece.offset = offset;
         piece.length = instruction.length();
         piece.kind = PieceKind::Code;
-        piece.row = instruction.row;
+        piece.row = static_cast<std::int16_t>(instruction.row);
         piece.operand = instruction.operand;
         pieces_.push_back(piece);
     }
@@ -520,7 +528,12 @@ private:
             const std::uint32_t target = load.target;
             switch (useOf(load)) {
             case Use::Code:
-                if (claim_[target] == Free && cleanCode(target, true, 1, true)) {
+                // A table of jp instructions that the code jumps into.
+                if (const std::uint32_t jumps = jumpRun(target); jumps >= 2) {
+                    for (std::uint32_t j = 0; j < jumps; ++j)
+                        pending_.push_back(target + 3 * j);
+                    found = true;
+                } else if (claim_[target] == Free && cleanCode(target, true, 1, true)) {
                     pending_.push_back(target);
                     found = true;
                 }
@@ -537,7 +550,8 @@ private:
                     break;
                 // Code copied elsewhere to run, or installed as a vector, is
                 // reached through its address like data: what it holds decides.
-                if (claim_[target] == Free && textAt(target, size_) == 0 && cleanCode(target, true)) {
+                if (claim_[target] == Free && textAt(target, size_) == 0 && pointerTableLength(target, size_) < 2 &&
+                    cleanCode(target, true)) {
                     pending_.push_back(target);
                     found = true;
                     break;
@@ -565,7 +579,7 @@ private:
     {
         std::uint32_t stop = offset;
         std::uint32_t letters = 0;
-        while (stop < end && claim_[stop] == Free && isPrintable(byte(stop))) {
+        while (stop < end && stop - offset < MaxText && claim_[stop] == Free && isPrintable(byte(stop))) {
             letters += isLetter(byte(stop)) ? 1 : 0;
             ++stop;
         }
@@ -584,7 +598,7 @@ private:
         if (value != 0x00 && value != 0xFF)
             return 0;
         std::uint32_t stop = offset + 1;
-        while (stop < end && byte(stop) == value)
+        while (stop < end && claim_[stop] == Free && byte(stop) == value)
             ++stop;
         return stop - offset >= MinFill ? stop - offset : 0;
     }
@@ -640,17 +654,44 @@ private:
             visited.push_back(at);
             ++instructions;
             calls += facts.flow == Flow::Call || facts.flow == Flow::RomCall ? 1 : 0;
-            at += facts.length;
             if (endsPath(facts)) {
-                ok = instructions + calls >= minimum;
+                // A jump inside the program is evidence of its own: "ld e,4 /
+                // jr Go" is two instructions, "jp Describe" one where Describe is known code.
+                int evidence = 0;
+                if (facts.flow == Flow::Jump) {
+                    const std::optional<std::uint16_t> address = instruction->target(addressOf(at));
+                    if (const std::optional<std::uint32_t> target = inside(*address, false))
+                        evidence = claim_[*target] == CodeStart ? MinCandidate : 1;
+                }
+                ok = instructions + calls + evidence >= minimum;
                 hardFailure = false;
                 break;
             }
+            at += facts.length;
         }
         if (!ok && hardFailure && !loose)
             for (const std::uint32_t v : visited)
                 failed_[v] = true;
         return ok;
+    }
+
+    // How many unconditional jp instructions to places inside the program
+    // follow one another from offset, on bytes nothing has claimed: a jump table.
+    std::uint32_t jumpRun(std::uint32_t offset) const
+    {
+        std::uint32_t count = 0;
+        for (std::uint32_t at = offset; at + 3 <= size_; at += 3, ++count) {
+            if (claim_[at] != Free || claim_[at + 1] != Free || claim_[at + 2] != Free)
+                break;
+            const std::optional<Instruction> instruction = decode(at);
+            if (!instruction)
+                break;
+            const InstructionFacts& facts = *instruction->facts;
+            if (facts.flow != Flow::Jump || facts.conditional || facts.operand != OperandKind::Word ||
+                facts.length != 3 || !inside(instruction->operand, false))
+                break;
+        }
+        return count;
     }
 
     // Reads what the flow did not reach. Returns whether new code was found.
@@ -674,6 +715,7 @@ private:
 
     bool scanGap(std::uint32_t begin, std::uint32_t end)
     {
+        bool found = false;
         bool dataRegion = false;
         for (std::uint32_t at = begin; at < end;) {
             if (claim_[at] != Free) {
@@ -706,18 +748,28 @@ private:
                     continue;
                 }
             }
+            if (const std::uint32_t jumps = jumpRun(at); jumps >= 2) {
+                for (std::uint32_t i = 0; i < jumps; ++i)
+                    pending_.push_back(at + 3 * i);
+                follow();
+                found = true;
+                continue;
+            }
             if (!dataRegion && cleanCode(at, false)) {
+                // Followed at once, so that the rest of the gap is read knowing it.
                 pending_.push_back(at);
-                return true;
+                follow();
+                found = true;
+                continue;
             }
             ++at;
         }
-        return false;
+        return found;
     }
 
     void finish()
     {
-        // Code marks that the flow did not take whole are still code where they decode.
+        // What nothing claimed is bytes.
         std::uint32_t offset = 0;
         while (offset < size_) {
             if (claim_[offset] != Free) {
@@ -727,44 +779,16 @@ private:
             std::uint32_t end = offset;
             while (end < size_ && claim_[end] == Free)
                 ++end;
-            Piece piece;
-            piece.offset = offset;
-            piece.length = end - offset;
-            piece.kind = PieceKind::Bytes;
-            pieces_.push_back(piece);
+            addPieces(offset, end - offset, PieceKind::Bytes);
             offset = end;
         }
         std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
-        // Text, fills and bytes split where a label must stand.
-        std::vector<Piece> split;
-        split.reserve(pieces_.size());
-        for (const Piece& piece : pieces_) {
-            if (piece.kind == PieceKind::Code || piece.kind == PieceKind::Word) {
-                split.push_back(piece);
-                continue;
-            }
-            std::uint32_t start = piece.offset;
-            const std::uint32_t stop = piece.offset + piece.length;
-            for (std::uint32_t at = start + 1; at <= stop; ++at) {
-                if (at < stop && !referenced_[at])
-                    continue;
-                Piece part = piece;
-                part.offset = start;
-                part.length = at - start;
-                part.zeroEnded = piece.zeroEnded && at == stop;
-                if (part.kind == PieceKind::Fill && part.length < 2)
-                    part.kind = PieceKind::Bytes;
-                if (part.kind == PieceKind::Text && part.length == 1 && part.zeroEnded)
-                    part.kind = PieceKind::Bytes;
-                split.push_back(part);
-                start = at;
-            }
-        }
-        result_.pieces = std::move(split);
+        result_.pieces = std::move(pieces_);
         for (std::uint32_t at = 0; at <= size_; ++at)
             if (referenced_[at])
                 result_.references.push_back(at);
         std::sort(result_.notes.begin(), result_.notes.end());
+        result_.notes.erase(std::unique(result_.notes.begin(), result_.notes.end()), result_.notes.end());
     }
 
     std::string_view digits_;
@@ -796,12 +820,13 @@ std::size_t Analysis::pieceAt(std::uint32_t offset) const
 Analysis analyse(std::string_view programDigits, const CommandSet& commands, const Marks& marks)
 {
     commands.CheckDecodable();
+    const std::string_view whole = programDigits.substr(0, programDigits.size() & ~std::size_t{1});
+    if (std::all_of(whole.begin(), whole.end(), isUpperHexDigit))
+        return Analyser(whole, commands, marks).run();
     std::string digits;
-    digits.reserve(programDigits.size());
-    for (const char c : programDigits)
+    digits.reserve(whole.size());
+    for (const char c : whole)
         digits.push_back(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
-    if (digits.size() % 2 != 0)
-        digits.pop_back();
     return Analyser(digits, commands, marks).run();
 }
 

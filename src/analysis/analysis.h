@@ -22,11 +22,11 @@ enum class PieceKind : std::uint8_t {
 
 struct Piece {
     std::uint32_t offset = 0; // from the program's first byte
-    std::uint32_t length = 0;
+    std::uint16_t length = 0; // a long stretch of data is several pieces
+    std::int16_t row = 0;     // Code: the command-table row
+    std::uint16_t operand = 0; // Code: the operand's raw value; Word: the word
     PieceKind kind = PieceKind::Bytes;
     bool zeroEnded = false; // Text: the last byte is the 0 after the characters
-    std::int32_t row = 0;   // Code: the command-table row
-    std::uint16_t operand = 0; // Code: the operand's raw value; Word: the word
 };
 
 // The program headers of the usual shells, which all start with bytes the OS
@@ -38,6 +38,7 @@ struct Analysis {
     std::uint32_t size = 0;
     std::vector<std::uint8_t> bytes;
     std::vector<Piece> pieces; // in order, covering every byte exactly once
+    static constexpr std::uint32_t LongestPiece = 0xFFFF;
     // Offsets (0 to size, the end included) that code or a table refers to
     // inside the program: where the source needs labels.
     std::vector<std::uint32_t> references;

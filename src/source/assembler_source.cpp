@@ -68,11 +68,21 @@ enum class KeyContext { None, KeyCode, ScanCode };
 
 class Writer {
 public:
-    Writer(std::string digits, const SourceTables& tables, const Marks& marks)
+    // withMap: the line map and the labels' lines too, not the text alone.
+    Writer(std::string digits, const SourceTables& tables, const Marks& marks, bool withMap)
         : digits_(std::move(digits)), tables_(tables), marks_(marks),
-          analysis_(analyse(digits_, tables.commands, marks))
+          analysis_(analyse(digits_, tables.commands, marks)), withMap_(withMap)
     {
+        // Past FFFFh the assemblers' location counter wraps: the source is
+        // placed from 0000h, its labels given their addresses by equ.
+        relocated_ = analysis_.size > platform::MaxLoadableBytes;
+        // The analysis has what the writer needs of the digits.
+        std::string().swap(digits_);
         const std::uint32_t size = analysis_.size;
+        // Some six characters a byte; the header goes in front in place.
+        body_.reserve(7 * std::size_t{size} + 4096);
+        if (withMap_)
+            lines_.reserve(analysis_.pieces.size() + analysis_.references.size() + 64);
         labelAt_.assign(size + 1, false);
         for (const std::uint32_t reference : analysis_.references)
             labelAt_[startOf(reference)] = true;
@@ -155,7 +165,9 @@ private:
 
     void useLabel(const std::string& name)
     {
-        std::vector<std::uint32_t>& lines = uses_[name];
+        if (!withMap_)
+            return;
+        std::vector<std::uint32_t>& lines = document_.uses[name];
         const auto line = static_cast<std::uint32_t>(lines_.size());
         if (lines.empty() || lines.back() != line)
             lines.push_back(line);
@@ -179,7 +191,8 @@ private:
             }
         }
         body_ += '\n';
-        lines_.push_back({offset, length, kind});
+        if (withMap_)
+            lines_.push_back({offset, length, kind});
     }
 
     void labelLine(std::uint32_t offset)
@@ -187,8 +200,10 @@ private:
         if (offset > analysis_.size || !labelAt_[offset])
             return;
         const std::string name = labelName(offset);
-        labelLines_.emplace(name, static_cast<std::uint32_t>(lines_.size()));
-        emit(name + ":", offset, 0, SourceLine::Kind::Label);
+        if (withMap_)
+            document_.labelLines.emplace(name, static_cast<std::uint32_t>(lines_.size()));
+        emit(relocated_ ? name + ":\tequ " + hexNumber(addressOf(offset), 4) : name + ":", offset, 0,
+             SourceLine::Kind::Label);
     }
 
     std::string wordText(std::uint16_t value)
@@ -285,7 +300,15 @@ private:
                 const std::uint32_t target =
                     (addressOf(piece.offset) + facts.length + static_cast<std::uint32_t>(displacement)) & 0xFFFF;
                 const std::optional<std::uint32_t> at = inside(target);
-                written = at ? reference(*at) : "$+" + std::to_string(facts.length) + signedNumber(displacement);
+                written = at && !relocated_ ? reference(*at)
+                                            : "$+" + std::to_string(facts.length) + signedNumber(displacement);
+                // Placed from 0000h, a jump back from the first bytes would
+                // leave the assemblers' address space: bytes, with the text beside them.
+                if (relocated_) {
+                    text.replace(position, length, written);
+                    emit(opcodeBytes(piece) + "\t; " + text, piece.offset, piece.length, SourceLine::Kind::Code);
+                    return;
+                }
                 break;
             }
             case OperandKind::Word:
@@ -338,25 +361,19 @@ private:
     }
 
     // The entry-point table's name of a ROM call, where it is a name both assemblers take.
-    std::string entryName(std::uint16_t address)
+    std::string entryName(std::uint16_t address) const
     {
-        if (!entryNamesRead_) {
-            entryNamesRead_ = true;
-            for (const EntryPointRecord& row : tables_.entryPoints.table().rows()) {
-                const std::string& digits = row.Address;
-                if (digits.size() != 5 || (digits.back() != 'h' && digits.back() != 'H') ||
-                    !std::all_of(digits.begin(), digits.end() - 1, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-                    continue;
-                const bool symbol = !row.Name.empty() && !std::isdigit(static_cast<unsigned char>(row.Name[0])) &&
-                                    std::all_of(row.Name.begin(), row.Name.end(), [](char c) {
-                                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                                    });
-                if (symbol)
-                    entryNames_.emplace(static_cast<std::uint16_t>(std::stoul(digits.substr(0, 4), nullptr, 16)), row.Name);
-            }
-        }
-        const auto found = entryNames_.find(address);
-        return found == entryNames_.end() ? std::string() : found->second;
+        char text[16];
+        std::snprintf(text, sizeof text, "b_call(%04Xh)", static_cast<unsigned>(address));
+        std::string named;
+        if (tables_.entryPoints.LookupEntryPoint(text, named) != 1 || named.size() <= 8)
+            return {};
+        std::string name = named.substr(7, named.size() - 8);
+        const bool symbol = !std::isdigit(static_cast<unsigned char>(name[0])) &&
+                            std::all_of(name.begin(), name.end(), [](char c) {
+                                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                            });
+        return symbol ? name : std::string();
     }
 
     // db items for bytes: characters in quotes where asText, numbers otherwise.
@@ -397,20 +414,35 @@ private:
         return letters >= 4 && 2 * letters >= end - begin && 4 * printable >= 3 * (end - begin);
     }
 
+    // A piece of data, its lines broken where a label or a note stands.
     void dataLines(const Piece& piece)
     {
         const std::uint32_t end = piece.offset + piece.length;
+        for (std::uint32_t begin = piece.offset; begin < end;) {
+            if (begin > piece.offset)
+                labelLine(begin);
+            std::uint32_t stop = begin + 1;
+            while (stop < end && !labelAt_[stop] && !notes_.contains(stop))
+                ++stop;
+            dataLines(piece, begin, stop);
+            begin = stop;
+        }
+    }
+
+    void dataLines(const Piece& piece, std::uint32_t begin, std::uint32_t end)
+    {
         if (piece.kind == PieceKind::Fill) {
-            emit("\tds " + std::to_string(piece.length) + "," + hexNumber(byte(piece.offset), 2), piece.offset,
-                 piece.length, SourceLine::Kind::Data);
+            emit("\tds " + std::to_string(end - begin) + "," + hexNumber(byte(begin), 2), begin, end - begin,
+                 SourceLine::Kind::Data);
             return;
         }
-        const bool text = piece.kind == PieceKind::Text || mostlyText(piece.offset, end);
+        const bool zeroEnded = piece.zeroEnded && end == piece.offset + piece.length;
+        const bool text = piece.kind == PieceKind::Text || mostlyText(begin, end);
         const std::uint32_t perLine = text ? 48 : 8;
-        for (std::uint32_t at = piece.offset; at < end;) {
+        for (std::uint32_t at = begin; at < end;) {
             std::uint32_t stop = std::min(end, at + perLine);
             // A string's 0 stays on its line.
-            if (text && stop + 1 == end && piece.zeroEnded)
+            if (text && stop + 1 == end && zeroEnded)
                 stop = end;
             emit("\tdb " + items(at, stop, text), at, stop - at, SourceLine::Kind::Data);
             at = stop;
@@ -431,7 +463,8 @@ private:
                     "the calculator does not execute code there.\n";
         if (LoadAddress + size > platform::LastAddress + 1)
             text += "; WARNING: the program runs past FFFFh, the end of the address space; "
-                    "the calculator cannot hold it.\n";
+                    "the calculator cannot hold it.\n"
+                    "; So that the assemblers place every byte, it starts at 0000h and its labels are equ lines.\n";
         switch (analysis_.shell) {
         case Shell::None:
             break;
@@ -450,13 +483,12 @@ private:
 
     SourceDocument assemble()
     {
-        SourceDocument document;
-        std::vector<SourceLine> lines;
         std::string text;
+        std::uint32_t shift = 0;
         const auto add = [&](const std::string& line) {
             text += line;
             text += '\n';
-            lines.push_back({0, 0, SourceLine::Kind::Other});
+            ++shift;
         };
         const std::string top = header();
         for (std::size_t start = 0; start < top.size();) {
@@ -484,21 +516,20 @@ private:
                 add(name + ":\tequ " + std::to_string(value));
         }
         add("");
-        add("\torg " + hexNumber(TokenAddress, 4));
+        add("\torg " + hexNumber(relocated_ ? 0 : TokenAddress, 4));
         add("\tdb t2ByteTok,tAsmCmp");
-        const auto shift = static_cast<std::uint32_t>(lines.size());
-        document.text = std::move(text);
-        document.text += body_;
-        document.lines = std::move(lines);
-        document.lines.insert(document.lines.end(), lines_.begin(), lines_.end());
-        for (const auto& [name, line] : labelLines_)
-            document.labelLines.emplace(name, line + shift);
-        for (auto& [name, uses] : uses_) {
-            for (std::uint32_t& line : uses)
+        body_.insert(0, text);
+        document_.text = std::move(body_);
+        if (withMap_) {
+            lines_.insert(lines_.begin(), shift, SourceLine{0, 0, SourceLine::Kind::Other});
+            document_.lines = std::move(lines_);
+            for (auto& [name, line] : document_.labelLines)
                 line += shift;
-            document.uses.emplace(name, std::move(uses));
+            for (auto& [name, uses] : document_.uses)
+                for (std::uint32_t& line : uses)
+                    line += shift;
         }
-        return document;
+        return std::move(document_);
     }
 
     std::string digits_;
@@ -509,13 +540,12 @@ private:
     std::map<std::uint32_t, std::vector<std::string>> notes_;
     std::string body_;
     std::vector<SourceLine> lines_;
-    std::map<std::string, std::uint32_t> labelLines_;
-    std::map<std::string, std::vector<std::uint32_t>> uses_;
+    bool withMap_ = true;
+    bool relocated_ = false;
+    SourceDocument document_;
     std::map<std::string, std::string> equates_;
     std::map<std::string, int> groups_;
     std::map<std::string, int> flags_;
-    std::map<std::uint16_t, std::string> entryNames_;
-    bool entryNamesRead_ = false;
     KeyContext keys_ = KeyContext::None;
     bool usesBcall_ = false;
 };
@@ -524,23 +554,27 @@ private:
 
 std::uint32_t SourceDocument::lineOf(std::uint32_t offset) const
 {
-    std::uint32_t best = 0;
-    bool found = false;
-    for (std::uint32_t i = 0; i < lines.size(); ++i) {
-        const SourceLine& line = lines[i];
-        if (line.length == 0)
+    // Offsets never go down from one line to the next.
+    const auto after = std::upper_bound(lines.begin(), lines.end(), offset,
+                                        [](std::uint32_t value, const SourceLine& line) { return value < line.offset; });
+    for (auto line = after; line != lines.begin();) {
+        --line;
+        if (line->length == 0)
             continue;
-        if (offset >= line.offset && offset < line.offset + line.length)
-            return i;
-        if (!found && line.offset >= offset) {
-            best = i;
-            found = true;
-        }
+        if (offset < line->offset + line->length)
+            return static_cast<std::uint32_t>(line - lines.begin());
+        break;
     }
-    return best;
+    for (auto line = after; line != lines.end(); ++line)
+        if (line->length > 0)
+            return static_cast<std::uint32_t>(line - lines.begin());
+    return 0;
 }
 
-SourceDocument writeSource(std::string_view programDigits, const SourceTables& tables, const Marks& marks)
+namespace {
+
+// The digits in upper case, a last unpaired one left out; throws for any other character.
+std::string checkedDigits(std::string_view programDigits)
 {
     std::string digits;
     digits.reserve(programDigits.size());
@@ -551,12 +585,19 @@ SourceDocument writeSource(std::string_view programDigits, const SourceTables& t
     }
     if (digits.size() % 2 != 0)
         digits.pop_back();
-    return Writer(std::move(digits), tables, marks).write();
+    return digits;
+}
+
+} // namespace
+
+SourceDocument writeSource(std::string_view programDigits, const SourceTables& tables, const Marks& marks)
+{
+    return Writer(checkedDigits(programDigits), tables, marks, true).write();
 }
 
 std::string assemblerSource(std::string_view programDigits, const SourceTables& tables)
 {
-    return writeSource(programDigits, tables).text;
+    return Writer(checkedDigits(programDigits), tables, {}, false).write().text;
 }
 
 } // namespace quorvel

@@ -214,7 +214,7 @@ TEST(ProgramFiles, ListingCopiesAsSourceAndAsLines)
     EXPECT_EQ(QApplication::clipboard()->text(), "1\t9D95:\tld a,3Fh\t3E3F\n2\t9D97:\tret\tC9\n");
     window.copySourceAction->trigger();
     const QString source = QApplication::clipboard()->text();
-    EXPECT_TRUE(source.contains("org 9D95h")) << source.toStdString();
+    EXPECT_TRUE(source.contains("org 9D93h\n\tdb t2ByteTok,tAsmCmp")) << source.toStdString();
     EXPECT_TRUE(source.contains("ld a,3Fh")) << source.toStdString();
 
     fixture.dialogs->files.push_back(fixture.path("prog"));

@@ -165,17 +165,22 @@ TEST(AssemblerSource, CorpusProgramsReassembleAndUseTheSdkNames)
 // (the rows that end a path come last), with operands that name nothing.
 TEST(AssemblerSource, EveryInstructionOfTheTableReassembles)
 {
-    const std::vector<std::string> pathEnds = {"ret", "reti", "retn", "jp (hl)", "jp (ix)", "jp (iy)", "jp yyxx", "jr xx"};
+    const CommandSet& commands = committedCommands();
+    const auto endsPath = [&commands](int row) {
+        const InstructionFacts& facts = commands.facts(row);
+        return facts.flow == Flow::ComputedJump ||
+               ((facts.flow == Flow::Return || facts.flow == Flow::Jump) && !facts.conditional);
+    };
     std::string digits;
-    for (const CommandRecord& row : committedCommands().table().rows()) {
-        if (std::find(pathEnds.begin(), pathEnds.end(), row.Mnemonic) != pathEnds.end())
+    for (int row = 1; row <= commands.CommandCount(); ++row) {
+        if (endsPath(row))
             continue;
         // Relative jumps to the next instruction; displacement 71h names no flag byte.
-        const bool relative = row.Mnemonic.starts_with("jr") || row.Mnemonic.starts_with("djnz");
-        digits += fillOperand(row, relative ? 0x00 : 0x71, 0x12);
+        const bool relative = commands.facts(row).operand == OperandKind::Relative;
+        digits += fillOperand(commands.table().row(row), relative ? 0x00 : 0x71, 0x12);
     }
     digits += "C9";
-    const Analysis analysis = analyse(digits, committedCommands());
+    const Analysis analysis = analyse(digits, commands);
     EXPECT_TRUE(std::all_of(analysis.pieces.begin(), analysis.pieces.end(),
                             [](const Piece& piece) { return piece.kind == PieceKind::Code; }))
         << "every row is reached as code";
@@ -183,10 +188,9 @@ TEST(AssemblerSource, EveryInstructionOfTheTableReassembles)
 
     // The same with operands that name flag bytes, bits, RAM addresses and program addresses.
     std::string named;
-    for (const CommandRecord& row : committedCommands().table().rows())
-        if (std::find(pathEnds.begin(), pathEnds.end(), row.Mnemonic) == pathEnds.end() &&
-            !row.Mnemonic.starts_with("jr") && !row.Mnemonic.starts_with("djnz"))
-            named += fillOperand(row, 0x05, 0x84) + fillOperand(row, 0x9D, 0x9D);
+    for (int row = 1; row <= commands.CommandCount(); ++row)
+        if (!endsPath(row) && commands.facts(row).operand != OperandKind::Relative)
+            named += fillOperand(commands.table().row(row), 0x05, 0x84) + fillOperand(commands.table().row(row), 0x9D, 0x9D);
     named += "C9";
     const std::string source = sourceOf(named);
     EXPECT_NE(source.find("(iy+textFlags)"), std::string::npos);
@@ -219,6 +223,17 @@ TEST(AssemblerSource, SixteenKilobyteProgramReassemblesWithTheExecutionWarning)
     EXPECT_NE(sourceOf(code.substr(0, 2 * 8812)).find("WARNING"), std::string::npos);
     const std::string bytes = randomBytes(16384, random);
     expectReassembles(bytes, sourceOf(bytes), "16 KiB of bytes" + seedNote());
+
+    // Past FFFFh: said at the top, and placed from 0000h so that both
+    // assemblers still give exactly the bytes (not a 64 KiB image).
+    const std::string longCode =
+        bench::randomProgram(committedCommands(), platform::MaxLoadableBytes + 300, static_cast<unsigned>(random()));
+    ASSERT_GT(longCode.size() / 2, platform::MaxLoadableBytes);
+    const std::string longSource = sourceOf(longCode);
+    EXPECT_NE(longSource.find("WARNING: the program runs past FFFFh"), std::string::npos);
+    EXPECT_NE(longSource.find("\torg 0000h\n"), std::string::npos);
+    expectReassembles(longCode, longSource, "code past FFFFh" + seedNote());
+    EXPECT_EQ(sourceOf(longCode.substr(0, 2 * platform::MaxLoadableBytes)).find("runs past FFFFh"), std::string::npos);
 }
 
 // Small programs, each showing one rule of the flow and how the source writes it.
