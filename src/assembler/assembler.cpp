@@ -18,7 +18,8 @@ constexpr int MaxIncludeDepth = 16;
 constexpr int MaxExpansionDepth = 32;
 constexpr std::size_t MaxStatementText = 16 * 1024;
 constexpr std::size_t MaxIncludedText = 4 * 1024 * 1024;
-constexpr std::size_t MaxExpandedStatements = 512 * 1024;
+constexpr std::size_t MaxExpandedStatements = 256 * 1024;
+constexpr std::size_t MaxMacroLines = 64 * 1024;
 // All the bytes of all statements, org going back counted again.
 constexpr std::size_t MaxOutputBytes = 4 * 1024 * 1024;
 constexpr std::size_t MaxErrors = 500;
@@ -345,7 +346,13 @@ public:
     {
         if (start)
             address_ = origin_ = *start;
+        // Room for what a source of this size holds, so that the arrays are not
+        // copied as they grow (pages not used are never touched).
         statements_.reserve(source.size() / 12 + 16);
+        nodes_.reserve(source.size() / 3 + 16);
+        items_.reserve(source.size() / 4 + 16);
+        texts_.reserve(source.size() / 2 + 16);
+        lines_.reserve(source.size() / 16 + 16);
         files_.push_back(std::make_unique<SourceFile>(SourceFile{options_.fileName, options_.fileName, {}, source}));
         readFile(0, 0);
         if (!conditions_.empty())
@@ -1254,7 +1261,7 @@ private:
             return;
         if (++expandedStatements_ > MaxExpandedStatements) {
             if (expandedStatements_ == MaxExpandedStatements + 1)
-                error(piece, 0, "the source makes more than 524,288 statements");
+                error(piece, 0, "the source makes more than 262,144 statements");
             return;
         }
         // A label with its colon at the start of a statement.
@@ -1347,8 +1354,22 @@ private:
                                 std::to_string(arguments.size()));
             return;
         }
-        for (const std::string& body : macro.lines) {
-            auto owner = std::make_shared<std::string>(substitute(body, macro.parameters, arguments));
+        const std::string key = lowerCase(macro.name);
+        if (std::find(activeMacros_.begin(), activeMacros_.end(), key) != activeMacros_.end()) {
+            error(piece, 0, "'" + macro.name + "' calls itself");
+            return;
+        }
+        // A copy: the body may define macros again, this one too.
+        const Macro called = macro;
+        activeMacros_.push_back(key);
+        for (const std::string& body : called.lines) {
+            if (++macroLines_ > MaxMacroLines) {
+                if (macroLines_ == MaxMacroLines + 1)
+                    error(piece, 0, "macros expand to more than 65,536 lines; the rest is not read");
+                ended_ = true;
+                break;
+            }
+            auto owner = std::make_shared<std::string>(substitute(body, called.parameters, arguments));
             Piece line;
             line.owner = owner;
             line.text = *owner;
@@ -1356,6 +1377,7 @@ private:
             line.columns = std::make_shared<std::vector<std::uint32_t>>();
             processLine(line, includeDepth, expansionDepth + 1);
         }
+        activeMacros_.pop_back();
     }
 
     Statement& push(Kind kind, const Piece& piece, std::uint32_t size)
@@ -1968,6 +1990,8 @@ private:
     std::size_t includedText_ = 0;
     std::size_t expandedStatements_ = 0;
     std::size_t outputBytes_ = 0;
+    std::size_t macroLines_ = 0;
+    std::vector<std::string> activeMacros_;
     int evaluationDepth_ = 0;
     std::size_t sequenceBias_ = 0;
     std::size_t statementsAssembled_ = 0;

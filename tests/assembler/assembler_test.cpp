@@ -177,6 +177,7 @@ const BadCase BadCases[] = {
     {"equ defined by itself", "x equ x+1\n\t.db x\n", 1, 7, "'x' is defined by itself"},
     {"equ without a name", "\tequ 5\n", 1, 2, "equ needs a name"},
     {"self-expanding #define", "#define L L+1\n\t.db L\n", 2, 2, "expand without end"},
+    {"macro that calls itself", "#macro m\n\tnop\n\tm\n#endmacro\n\tm\n", 5, 2, "'m' calls itself"},
     {"error inside a macro points at its call", "#define bad(x) ld a,x\n\tnop\n\tbad(300)\n", 3, 2, "does not fit in a byte"},
 };
 
