@@ -192,7 +192,7 @@ Directive directiveNamed(std::string_view lower)
         {"#else", Directive::Else},      {".else", Directive::Else},       {"#endif", Directive::EndIf},
         {".endif", Directive::EndIf},    {"#macro", Directive::Macro},     {".macro", Directive::Macro},
         {"#endmacro", Directive::EndMacro}, {".endmacro", Directive::EndMacro}, {".endm", Directive::EndMacro},
-        {"#endm", Directive::EndMacro},  {"bcall", Directive::RomCall},    {"b_call", Directive::RomCall},
+        {"#endm", Directive::EndMacro},  {"endm", Directive::EndMacro},    {"endmacro", Directive::EndMacro},  {"bcall", Directive::RomCall},    {"b_call", Directive::RomCall},
         {"bjump", Directive::RomJump},   {"b_jump", Directive::RomJump},
     };
     const auto found = names.find(lower);
@@ -375,7 +375,6 @@ public:
             result.origin = firstOrigin_.value_or(origin_);
         }
         result.listing = std::move(listing_);
-        statementsAssembled_ = 0;
         return result;
     }
 
@@ -416,7 +415,9 @@ private:
         }
         error.column = column + 1;
         error.message = std::move(message);
-        errors_.emplace_back(statements_.size() + sequenceBias_, std::move(error));
+        // Ordered by the statement they belong to: errors the first pass finds
+        // before a statement is stored sort before the second pass's.
+        errors_.emplace_back(statements_.size(), std::move(error));
     }
 
     void error(const Piece& piece, std::size_t offset, std::string message)
@@ -426,15 +427,12 @@ private:
 
     void errorIn(const Statement& statement, std::size_t sequence, std::uint32_t offset, std::string message)
     {
-        const std::size_t saved = sequenceBias_;
         const std::uint32_t savedLine = currentLine_;
-        sequenceBias_ = 0;
         currentLine_ = statement.line;
         const std::size_t count = errors_.size();
         error(statement.piece, offset, std::move(message));
         if (errors_.size() > count)
             errors_.back().first = sequence;
-        sequenceBias_ = saved;
         currentLine_ = savedLine;
     }
 
@@ -530,8 +528,29 @@ private:
             return;
         }
         if (directive == Directive::Macro) {
-            startMacro(piece, wordEnd);
+            std::size_t at = wordEnd;
+            while (at < text.size() && isBlank(text[at]))
+                ++at;
+            if (at >= text.size() || !isNameStart(text[at])) {
+                error(piece, at, "#macro needs a name");
+                return;
+            }
+            recordMacro(piece, at, nameEnd(text, at));
             return;
+        }
+        // "name: macro a, b" (or without the colon), as pasmo and z80asm write it.
+        if (!word.empty() && isNameStart(word[0])) {
+            std::size_t at = wordEnd;
+            if (at < text.size() && text[at] == ':')
+                ++at;
+            const std::size_t blanks = at;
+            while (at < text.size() && isBlank(text[at]))
+                ++at;
+            const std::size_t macroEnd = nameEnd(text, at);
+            if (at > blanks && lowerCase(text.substr(at, macroEnd - at)) == "macro") {
+                recordMacro(piece, first, wordEnd, macroEnd);
+                return;
+            }
         }
         if (directive == Directive::EndMacro) {
             error(piece, first, "#endmacro without #macro");
@@ -625,9 +644,6 @@ private:
         symbol.known = true;
         symbol.value = address_;
         symbol.line = currentLine_;
-        if (options_.wantListing) {
-            // A line that only holds a label is listed with its address.
-        }
     }
 
     std::string definedAt(const Symbol& symbol) const
@@ -1035,20 +1051,15 @@ private:
         defines_[lowerCase(definition.name)] = std::move(definition);
     }
 
-    void startMacro(const Piece& piece, std::size_t wordEnd)
+    // A macro named by piece's text from nameStart to nameStop, its parameters
+    // after parametersAt ("(a,b)" or "a, b"); its lines follow up to endm.
+    void recordMacro(const Piece& piece, std::size_t nameStart, std::size_t nameStop,
+                     std::size_t parametersAt = std::string_view::npos)
     {
         const std::string_view text = piece.text;
-        std::size_t at = wordEnd;
-        while (at < text.size() && isBlank(text[at]))
-            ++at;
-        const std::size_t nameStart = at;
-        if (at >= text.size() || !isNameStart(text[at])) {
-            error(piece, at, "#macro needs a name");
-            return;
-        }
-        at = nameEnd(text, at);
         Macro macro;
-        macro.name = std::string(text.substr(nameStart, at - nameStart));
+        macro.name = std::string(text.substr(nameStart, nameStop - nameStart));
+        const std::size_t at = parametersAt == std::string_view::npos ? nameStop : parametersAt;
         const std::size_t end = at + codeEnd(text.substr(at));
         std::string_view parameters = text.substr(at, end - at);
         std::size_t p = 0;
@@ -1714,34 +1725,11 @@ private:
             if (!changed)
                 continue;
             if (const Encoder::Shape* shape = encoder_->find(key(tried))) {
-                if (mask & 2)
-                    for (std::size_t i = 0, j = 0; i < tried.size(); ++i, ++j)
-                        if (tried[i].pattern == "#" && tried[i].text.text.data() &&
-                            tried[i].text.text.data() != nullptr && tried.size() == operands.size() &&
-                            operands[j].pattern == "(#)")
-                            tried[i].text = widen(operands[j].text);
                 operands = std::move(tried);
                 return shape;
             }
         }
         return nullptr;
-    }
-
-    // "(5)+1" read as a value: the parentheses belong to it.
-    static Piece widen(const Piece& inner)
-    {
-        Piece piece = inner;
-        piece.text = std::string_view(inner.text.data() - 1, inner.text.size() + 2);
-        if (!piece.columns)
-            piece.base = inner.base - 1;
-        else {
-            auto columns = std::make_shared<std::vector<std::uint32_t>>();
-            columns->push_back(inner.column(0));
-            columns->insert(columns->end(), inner.columns->begin(), inner.columns->end());
-            columns->push_back(inner.column(inner.text.size()));
-            piece.columns = std::move(columns);
-        }
-        return piece;
     }
 
     // ---- second pass ----
@@ -1993,8 +1981,6 @@ private:
     std::size_t macroLines_ = 0;
     std::vector<std::string> activeMacros_;
     int evaluationDepth_ = 0;
-    std::size_t sequenceBias_ = 0;
-    std::size_t statementsAssembled_ = 0;
 
     std::vector<std::pair<std::size_t, Error>> errors_;
     bool tooManyErrors_ = false;

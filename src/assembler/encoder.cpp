@@ -125,7 +125,7 @@ Encoder::Encoder(const CommandSet& commands)
                     length = 2;
                 }
                 if (at != std::string::npos) {
-                    operand.replace(at, length, "#");
+                    operand = operand.substr(0, at) + "#" + operand.substr(at + length);
                     placeholderOperand = index;
                     shape += operand;
                 } else if (const std::int32_t number = fixedNumber(operand); number >= 0 && index < 3) {

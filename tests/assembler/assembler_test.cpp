@@ -96,6 +96,10 @@ const Case Cases[] = {
      "\torg 9D93h\n\tdb t2ByteTok,tAsmCmp\nL9D95:\n\tbcall(_PutS)\t; a comment\n\tld hl,plotSScreen+245\n"
      "\trst rFINDSYM\n\tcp kEnter\n\tjr L9D95\n\tjr L9D95+1\n\tdb 0EDh,70h\t; in f,(c)\n",
      "BB6D EF0A45 213594 D7 FE05 18F5 18F4 ED70", 0x9D93},
+    {"pasmo's macros, as the source writer defines bcall",
+     "bcall:\tmacro address\n\trst 28h\n\tdw 0+address\n\tendm\ntwo MACRO a, b\n\tdb a\n\tdb b\n\tENDM\n"
+     "\tbcall(_PutS)\n\tbcall _ClrLCDFull\n\ttwo 1, 2\n",
+     "EF0A45 EF4045 0102"},
     {"gaps between orgs are zero", "\torg 10h\n\t.db 1\n\torg 13h\n\t.db 2\n", "01000002", 0x10},
 };
 
