@@ -368,6 +368,19 @@ TEST_F(SourceWindowTest, AssemblesWithTheProgramsOwnAssembler)
     EXPECT_EQ(source().shownErrors()[0].first, lineHolding(QStringLiteral("Nowhere")));
     EXPECT_TRUE(source().shownErrors()[0].second.contains(QStringLiteral("Nowhere")))
         << source().shownErrors()[0].second.toStdString();
+
+    // A program's own source, ROM calls, labels and string, gives its bytes back.
+    source().revertEdits();
+    window().Text3->selectAll();
+    typeProgram(Program);
+    source().refresh();
+    cursor = QTextCursor(source().text->document());
+    cursor.movePosition(QTextCursor::End);
+    source().text->setTextCursor(cursor);
+    QTest::keyClicks(source().text, QStringLiteral("; the end"));
+    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window().Text3->toPlainText(), Program) << source().status().toStdString();
+    EXPECT_FALSE(source().edited());
 }
 
 } // namespace
