@@ -79,14 +79,14 @@ int main(int argc, char** argv)
         file.close();
         quorvel::Marks names;
         names.labels = {{15, "Start"}, {38, "CopyRow"}, {54, "Title"}, {61, "Smiley"}};
-        names.comments = {{30, "the sprite, 8 rows of 8 pixels"}, {41, "next row: 12 bytes on"}};
+        names.comments = {{30, "the sprite, 8 rows of 8 pixels"}, {42, "the next row is 12 bytes on"}};
         marks.write(QByteArray::fromStdString(quorvel::marksFileText(sprite, names)));
         marks.close();
         window.openProgram(path);
         window.showSourceWindow();
         quorvel::SourceWindow* source = window.sourceWindow();
         source->move(window.frameGeometry().right() + 12, 20);
-        source->resize(520, window.height());
+        source->resize(540, window.height() + 150);
         settle();
         const QString text = source->text->toPlainText();
         source->selectLine(static_cast<std::uint32_t>(text.left(text.indexOf(QStringLiteral("djnz"))).count('\n')));
