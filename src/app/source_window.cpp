@@ -55,13 +55,13 @@ class SourceHighlighter : public QSyntaxHighlighter {
 public:
     explicit SourceHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
 
+    // The names of the source about to be shown. Lines are coloured as they
+    // come in; a line that stays the same keeps its colours, since a name
+    // that changes what it is changes the text of the lines that use it.
     void setNames(QSet<QString> labels, QSet<QString> names)
     {
-        if (labels == labels_ && names == names_)
-            return;
         labels_ = std::move(labels);
         names_ = std::move(names);
-        rehighlight();
     }
 
     const QTextCharFormat label = charFormat(QColor(0, 0, 160), true);
@@ -381,8 +381,10 @@ void SourceWindow::refresh()
 {
     followTimer_->stop();
     state_.setProgram(toBytes(programBox_->toPlainText()));
-    if (!edited_)
+    if (!edited_) {
         showSource();
+        programCaretMoved();
+    }
 }
 
 void SourceWindow::showSource()
@@ -405,6 +407,7 @@ void SourceWindow::showSource()
             break; // the equates come before the program's first byte
     }
 
+    highlighter_->setNames(std::move(labels), std::move(names));
     // Only the lines that differ are replaced: a keystroke changes a few, and
     // the caret, the scroll position and the colours of the rest stay.
     QTextDocument* shown = text->document();
@@ -453,8 +456,6 @@ void SourceWindow::showSource()
         }
         shown->setUndoRedoEnabled(true);
     }
-    // Colouring changes the document's formats, which is no edit of the user's.
-    highlighter_->setNames(std::move(labels), std::move(names));
     showing_ = false;
     setStatus(text8(state_.problem()));
     showLineHighlight();
@@ -533,10 +534,10 @@ void SourceWindow::sourceClicked()
 
 void SourceWindow::programCaretMoved()
 {
-    if (selecting_ || edited_ || !isVisible())
+    // While the source waits for a pause in typing, its lines are not the
+    // program's; the line is marked when it has been written again.
+    if (selecting_ || edited_ || !isVisible() || followTimer_->isActive())
         return;
-    if (followTimer_->isActive())
-        refresh();
     const std::optional<std::uint32_t> line =
         state_.lineOfDigit(static_cast<std::size_t>(programBox_->textCursor().selectionStart()));
     highlightedLine_ = line ? static_cast<int>(*line) : -1;

@@ -107,25 +107,12 @@ std::optional<std::uint32_t> SourceViewState::addressOf(std::uint32_t line) cons
     return platform::LoadAddress + document_.lines[line].offset;
 }
 
-bool SourceViewState::isRomCallAddress(std::uint32_t line) const
-{
-    // A ROM call is written as two lines: rst 28h, then the address as dw.
-    return line > 0 && line < document_.lines.size() && document_.lines[line].kind == SourceLine::Kind::Code &&
-           document_.lines[line - 1].kind == SourceLine::Kind::Code && lineText(line).starts_with("\tdw ") &&
-           lineText(line - 1).starts_with("\trst 28h") && document_.lines[line - 1].length == 1;
-}
-
 std::optional<DigitSpanOfLine> SourceViewState::digitsOf(std::uint32_t line) const
 {
     if (line >= document_.lines.size() || document_.lines[line].length == 0)
         return std::nullopt;
-    if (isRomCallAddress(line))
-        --line;
     const SourceLine& entry = document_.lines[line];
-    std::size_t length = entry.length;
-    if (isRomCallAddress(line + 1))
-        length += document_.lines[line + 1].length;
-    return DigitSpanOfLine{std::size_t{entry.offset} * 2, length * 2};
+    return DigitSpanOfLine{std::size_t{entry.offset} * 2, std::size_t{entry.length} * 2};
 }
 
 std::optional<std::uint32_t> SourceViewState::lineOfDigit(std::size_t digit) const
@@ -133,8 +120,7 @@ std::optional<std::uint32_t> SourceViewState::lineOfDigit(std::size_t digit) con
     if (digits_.empty() || document_.lines.empty())
         return std::nullopt;
     const auto byte = static_cast<std::uint32_t>(std::min(digit, digits_.size() - 1) / 2);
-    const std::uint32_t line = document_.lineOf(byte);
-    return isRomCallAddress(line) ? line - 1 : line;
+    return document_.lineOf(byte);
 }
 
 std::string SourceViewState::wordAt(std::uint32_t line, std::uint32_t column) const

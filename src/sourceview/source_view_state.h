@@ -86,8 +86,6 @@ private:
     // Marks the lines' bytes as kind, or takes the marks off them.
     std::string putMark(std::uint32_t firstLine, std::uint32_t lastLine, std::optional<MarkKind> kind);
     void change(Marks marks);
-    // Whether line is the address of a ROM call whose rst 28h is the line before.
-    bool isRomCallAddress(std::uint32_t line) const;
     void rewrite();
 
     SourceTables tables_;
