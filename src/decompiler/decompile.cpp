@@ -65,18 +65,6 @@ void DecompileWalk::render(std::int32_t row, std::string_view window)
         entryPoints_->LookupEntryPoint(command_, command_);
 }
 
-void DecompileWalk::replay(std::int32_t row)
-{
-    if (row == 0) {
-        dataLine(true);
-        return;
-    }
-    const std::string_view window = text_.substr(offset_, commands_->RowDigits(row));
-    render(row, window);
-    line_ = {nextLineNumber_++, offset_, row, command_, window};
-    offset_ += window.size();
-}
-
 DecompileResult decompile(std::string_view programText, const CommandSet& commands,
                           const EntryPointSet& entryPoints)
 {

@@ -54,10 +54,6 @@ public:
     // next() without writing the command text (line().command stays empty):
     // for a pass that only finds out whether, and where, the program decodes.
     bool skip() { return step(false); }
-    // next() for a line whose row an earlier walk over the same text found
-    // (line().row): renders it without looking it up again.
-    void replay(std::int32_t row);
-
     // From here on a byte that starts no instruction does not stop the walk:
     // it is handed over as a data line (row 0, command "db 3Ah", its two
     // digits as opCode) and the walk goes on at the next byte.
