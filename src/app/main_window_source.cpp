@@ -50,6 +50,8 @@ void Form1::buildSourceWindow()
 
 SourceWindow* Form1::sourceWindow() const { return sourceWindow_; }
 
+bool Form1::marksModified() const { return sourceWindow_ && sourceWindow_->state().marksModified(); }
+
 void Form1::showSourceWindow()
 {
     if (sourceWindow_)
@@ -66,9 +68,7 @@ void Form1::programOpened(const QString& path)
         return;
     // The linear walk cannot list this program: the listing shows none of
     // the previous one, and the Source window shows what the flow finds.
-    walked_.reset();
-    editSinceWalk_.reset();
-    listingIsWalk_ = false;
+    live_.reset();
     listing_->replaceAll({});
     listing_->setStale(false);
     updateAddToCaption();

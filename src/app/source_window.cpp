@@ -380,11 +380,18 @@ void SourceWindow::showWindow()
 void SourceWindow::refresh()
 {
     followTimer_->stop();
-    state_.setProgram(toBytes(programBox_->toPlainText()));
+    readProgramBox();
     if (!edited_) {
         showSource();
         programCaretMoved();
     }
+}
+
+void SourceWindow::readProgramBox()
+{
+    const std::string text = toBytes(programBox_->toPlainText());
+    programText_ = ProgramDigits(text);
+    state_.setProgram(text);
 }
 
 void SourceWindow::showSource()
@@ -518,13 +525,14 @@ void SourceWindow::sourceClicked()
     const std::optional<DigitSpanOfLine> digits = state_.digitsOf(line);
     if (!digits)
         return;
-    const int length = programBox_->document()->characterCount() - 1;
-    if (static_cast<int>(digits->start + digits->length) > length)
+    if (digits->start + digits->length > programText_.digitCount() ||
+        static_cast<int>(programText_.textLength()) != programBox_->document()->characterCount() - 1)
         return;
+    const TextSpan span = programText_.textSpan(digits->start, digits->length);
     selecting_ = true;
     QTextCursor cursor = programBox_->textCursor();
-    cursor.setPosition(static_cast<int>(digits->start));
-    cursor.setPosition(static_cast<int>(digits->start + digits->length), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(span.start));
+    cursor.setPosition(static_cast<int>(span.end()), QTextCursor::KeepAnchor);
     programBox_->setTextCursor(cursor);
     programBox_->ensureCursorVisible();
     selecting_ = false;
@@ -538,8 +546,8 @@ void SourceWindow::programCaretMoved()
     // program's; the line is marked when it has been written again.
     if (selecting_ || edited_ || !isVisible() || followTimer_->isActive())
         return;
-    const std::optional<std::uint32_t> line =
-        state_.lineOfDigit(static_cast<std::size_t>(programBox_->textCursor().selectionStart()));
+    const std::optional<std::uint32_t> line = state_.lineOfDigit(
+        programText_.digitsBefore(static_cast<std::size_t>(programBox_->textCursor().selectionStart())));
     highlightedLine_ = line ? static_cast<int>(*line) : -1;
     showLineHighlight();
     if (line) {
@@ -724,7 +732,7 @@ void SourceWindow::redoMarks()
 
 void SourceWindow::loadMarksBeside(const QString& programFile)
 {
-    state_.setProgram(toBytes(programBox_->toPlainText()));
+    readProgramBox();
     const std::filesystem::path path = marksFilePath(programFile.toStdString());
     const MarksRead read = readMarksFile(path, state_.program());
     state_.loadMarks(read.marks);
@@ -745,7 +753,7 @@ void SourceWindow::loadMarksBeside(const QString& programFile)
 bool SourceWindow::saveMarksBeside(const QString& programFile)
 {
     const std::filesystem::path path = marksFilePath(programFile.toStdString());
-    state_.setProgram(toBytes(programBox_->toPlainText()));
+    readProgramBox();
     std::error_code error;
     if (state_.marks().empty() && !std::filesystem::exists(path, error))
         return true; // nothing to keep

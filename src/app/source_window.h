@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "assembler/assembler.h"
+#include "decompiler/program_digits.h"
 #include "sourceview/source_view_state.h"
 
 #include <QPlainTextEdit>
@@ -123,6 +124,7 @@ private:
     friend class SourceEditor;
 
     void buildActions();
+    void readProgramBox();
     // Shows the state's source, changing only the lines that differ.
     void showSource();
     void sourceClicked();
@@ -138,6 +140,9 @@ private:
 
     SourceViewState state_;
     QPlainTextEdit* programBox_;
+    // The program box's text as last read: its digits and where each stands
+    // among the blanks and line breaks the user keeps between them.
+    ProgramDigits programText_;
     Dialogs& dialogs_;
     SourceHighlighter* highlighter_ = nullptr;
     QLabel* status_ = nullptr;

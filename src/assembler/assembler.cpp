@@ -1130,56 +1130,77 @@ private:
         currentLine_ = savedLine;
     }
 
-    // Puts the #define'd names of piece in place, again and again while any is
-    // left. False after an error.
+    // Where the first #define'd name of text stands (outside strings and the
+    // comment), from `from` on; npos when there is none.
+    std::size_t nextDefine(std::string_view text, std::size_t from, const Define** found) const
+    {
+        char quote = 0;
+        for (std::size_t i = from; i < text.size();) {
+            const char c = text[i];
+            if (quote) {
+                if (c == '\\')
+                    ++i;
+                else if (c == quote)
+                    quote = 0;
+                ++i;
+                continue;
+            }
+            if (c == ';')
+                return std::string_view::npos;
+            if (c == '"' || (c == '\'' && !(i > 0 && isNameCharacter(text[i - 1])))) {
+                quote = c;
+                ++i;
+                continue;
+            }
+            if (!isNameStart(c) || (i > 0 && (isNameCharacter(text[i - 1]) || text[i - 1] == '$'))) {
+                ++i;
+                continue;
+            }
+            const std::size_t end = nameEnd(text, i);
+            const auto definition = defines_.find(lowerCase(text.substr(i, end - i)));
+            if (definition != defines_.end()) {
+                *found = &definition->second;
+                return i;
+            }
+            i = end;
+        }
+        return std::string_view::npos;
+    }
+
+    // Puts the #define'd names of piece in place, round after round while any
+    // is left. False after an error.
     bool expandDefines(const Piece& piece, Piece& out)
     {
         if (defines_.empty())
+            return true;
+        const Define* definition = nullptr;
+        if (nextDefine(piece.text, 0, &definition) == std::string_view::npos)
             return true;
         std::string text(piece.text);
         std::vector<std::uint32_t> columns(text.size());
         for (std::size_t i = 0; i < columns.size(); ++i)
             columns[i] = piece.column(i);
+        std::string next;
+        std::vector<std::uint32_t> nextColumns;
         bool changed = false;
         for (int round = 0;; ++round) {
+            if (round > MaxExpansionDepth) {
+                error(piece, 0, "the #defines of this line expand without end");
+                return false;
+            }
+            next.clear();
+            nextColumns.clear();
+            std::size_t copied = 0;
             bool again = false;
-            std::size_t i = 0;
-            char quote = 0;
-            while (i < text.size()) {
-                const char c = text[i];
-                if (quote) {
-                    if (c == '\\')
-                        ++i;
-                    else if (c == quote)
-                        quote = 0;
-                    ++i;
-                    continue;
-                }
-                if (c == ';')
-                    break;
-                if (c == '"' || (c == '\'' && !(i > 0 && isNameCharacter(text[i - 1])))) {
-                    quote = c;
-                    ++i;
-                    continue;
-                }
-                if (!isNameStart(c) || (i > 0 && (isNameCharacter(text[i - 1]) || text[i - 1] == '$'))) {
-                    ++i;
-                    continue;
-                }
+            for (std::size_t i = nextDefine(text, 0, &definition); i != std::string_view::npos;
+                 i = nextDefine(text, copied, &definition)) {
                 const std::size_t end = nameEnd(text, i);
-                const auto found = defines_.find(lowerCase(std::string_view(text).substr(i, end - i)));
-                if (found == defines_.end()) {
-                    i = end;
-                    continue;
-                }
-                const Define& definition = found->second;
-                std::string replacement;
                 std::size_t stop = end;
-                if (definition.function) {
+                std::vector<std::string> arguments;
+                if (definition->function) {
                     std::size_t open = end;
                     while (open < text.size() && isBlank(text[open]))
                         ++open;
-                    std::vector<std::string> arguments;
                     if (open < text.size() && text[open] == '(') {
                         int depth = 0;
                         std::size_t close = open;
@@ -1201,13 +1222,13 @@ private:
                                 break;
                         }
                         if (close >= text.size()) {
-                            error(piece, i, "')' is missing after the arguments of '" + definition.name + "'");
+                            error(piece, i, "')' is missing after the arguments of '" + definition->name + "'");
                             return false;
                         }
                         const std::string_view inside = std::string_view(text).substr(open + 1, close - open - 1);
                         for (const auto& [offset, length] : splitTopLevel(inside, ','))
                             arguments.push_back(trimText(inside.substr(offset, length)));
-                        if (arguments.size() == 1 && arguments[0].empty() && definition.parameters.empty())
+                        if (arguments.size() == 1 && arguments[0].empty() && definition->parameters.empty())
                             arguments.clear();
                         stop = close + 1;
                     } else if (std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i),
@@ -1220,38 +1241,43 @@ private:
                                 arguments.push_back(trimText(inside.substr(offset, length)));
                         stop = restEnd;
                     } else {
-                        i = end;
+                        // The name of a macro without its arguments is left as it is.
+                        next.append(text, copied, end - copied);
+                        nextColumns.insert(nextColumns.end(), columns.begin() + static_cast<std::ptrdiff_t>(copied),
+                                           columns.begin() + static_cast<std::ptrdiff_t>(end));
+                        copied = end;
                         continue;
                     }
-                    if (arguments.size() != definition.parameters.size()) {
-                        error(piece, i, "'" + definition.name + "' takes " +
-                                            std::to_string(definition.parameters.size()) + " argument" +
-                                            (definition.parameters.size() == 1 ? "" : "s") + ", not " +
+                    if (arguments.size() != definition->parameters.size()) {
+                        error(piece, i, "'" + definition->name + "' takes " +
+                                            std::to_string(definition->parameters.size()) + " argument" +
+                                            (definition->parameters.size() == 1 ? "" : "s") + ", not " +
                                             std::to_string(arguments.size()));
                         return false;
                     }
-                    replacement = substitute(definition.body, definition.parameters, arguments);
-                } else {
-                    replacement = definition.body;
                 }
-                const std::uint32_t at = columns[std::min(i, columns.size() - 1)];
-                text.replace(i, stop - i, replacement);
-                columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(i),
-                              columns.begin() + static_cast<std::ptrdiff_t>(stop));
-                columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(i), replacement.size(), at);
-                if (text.size() > MaxStatementText) {
-                    error(piece, i, "the expansion of '" + definition.name + "' is too long");
+                const std::string replacement = definition->function
+                                                    ? substitute(definition->body, definition->parameters, arguments)
+                                                    : definition->body;
+                next.append(text, copied, i - copied);
+                nextColumns.insert(nextColumns.end(), columns.begin() + static_cast<std::ptrdiff_t>(copied),
+                                   columns.begin() + static_cast<std::ptrdiff_t>(i));
+                next += replacement;
+                nextColumns.insert(nextColumns.end(), replacement.size(), columns[std::min(i, columns.size() - 1)]);
+                copied = stop;
+                again = true;
+                if (next.size() > MaxStatementText) {
+                    error(piece, i, "the expansion of '" + definition->name + "' is too long");
                     return false;
                 }
-                i += replacement.size();
-                changed = again = true;
             }
             if (!again)
                 break;
-            if (round >= MaxExpansionDepth) {
-                error(piece, 0, "the #defines of this line expand without end");
-                return false;
-            }
+            changed = true;
+            next.append(text, copied, std::string::npos);
+            nextColumns.insert(nextColumns.end(), columns.begin() + static_cast<std::ptrdiff_t>(copied), columns.end());
+            text.swap(next);
+            columns.swap(nextColumns);
         }
         if (!changed)
             return true;

@@ -157,6 +157,22 @@ TEST_F(SourceWindowTest, ClickingALineSelectsItsDigitsAndTheCaretShowsItsLine)
     }
 }
 
+// The program box keeps the blanks and line breaks the user types between
+// digits; lines and digits are matched by the digits alone.
+TEST_F(SourceWindowTest, MatchesLinesAndDigitsAcrossBlanksAndLineBreaks)
+{
+    window().Text3->setPlainText(QStringLiteral("EF4045 21A69D\nCD A2 9D\nEF7249C9EF0A45C948454C4C4F00"));
+    openWithF3();
+    click(QStringLiteral("call L9DA2"), QStringLiteral("call"));
+    EXPECT_EQ(programSelection(), QStringLiteral("CD A2 9D"));
+    click(QStringLiteral("ld hl,L9DA6"), QStringLiteral("ld"));
+    EXPECT_EQ(programSelection(), QStringLiteral("21A69D"));
+    QTextCursor caret = window().Text3->textCursor();
+    caret.setPosition(static_cast<int>(window().Text3->toPlainText().indexOf(QStringLiteral("EF7249"))));
+    window().Text3->setTextCursor(caret);
+    EXPECT_EQ(source().highlightedLine(), lineHolding(QStringLiteral("bcall(_GetKey)")));
+}
+
 TEST_F(SourceWindowTest, JumpsToALabelAndBackAndNamesWhatIsHovered)
 {
     typeProgram(Program);
@@ -256,8 +272,19 @@ TEST_F(SourceWindowTest, KeepsMarksBesideTheProgramFile)
     EXPECT_EQ(saved.marks.marks, (std::vector<Mark>{{17, 6, MarkKind::Text}}));
     EXPECT_FALSE(source().state().marksModified());
 
+    // Marks not yet saved are asked about before another program comes in.
+    click(QStringLiteral("Show:"), QStringLiteral("Show"));
+    fixture.dialogs->answers = {QStringLiteral("Shown")};
+    QTest::keyClick(source().text, Qt::Key_F2);
+    EXPECT_FALSE(window().openProgram(path)); // Cancel
+    ASSERT_EQ(fixture.dialogs->saveQuestions.size(), 1u);
+    EXPECT_TRUE(fixture.dialogs->saveQuestions[0].text.contains(QStringLiteral("marks, labels or comments have changed")));
+    source().undoMarks();
+    EXPECT_FALSE(source().state().marksModified());
+
     // Read back when the program is opened again.
     window().Text3->clear();
+    fixture.dialogs->saveChoices = {SaveChoice::Discard};
     ASSERT_TRUE(window().openProgram(path));
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall Show\n"))) << sourceText().toStdString();
     EXPECT_EQ(source().state().marks().marks, saved.marks.marks);
@@ -289,6 +316,7 @@ TEST_F(SourceWindowTest, AProgramTheWalkCannotListOpensTheSourceWindowAndEmpties
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qint64>(written.bytes.size()));
     }
+    fixture.dialogs->saveChoices = {SaveChoice::Discard};
     ASSERT_TRUE(window().openProgram(path));
     EXPECT_TRUE(shownRows(window()).isEmpty());
     EXPECT_EQ(window().Command7->text(), QStringLiteral("Add To Line 1"));

@@ -56,6 +56,7 @@ const Case Cases[] = {
     {"#define constant", "#define SEVEN 7\n\tld a,SEVEN\n", "3E07"},
     {"#define one-line macro", "#define mycall(x) rst 28h \\ .dw x\n\tmycall(_PutS)\n", "EF0A45"},
     {"#define macro with two parameters", "#define LDW(r,v) ld r,v\n\tLDW(hl,1234h)\n\tLDW(a,1)\n", "2134123E01"},
+    {"a macro's name without arguments is left alone", "#define f(x) x\nf:\t.dw f\n", "0000"},
     {"macro called without parentheses", "#define mycall(x) rst 28h \\ .dw x\n\tmycall _PutS\n", "EF0A45"},
     {"bcall built in, every spelling",
      "\tbcall(_PutS)\n\tb_call(_PutS)\n\tB_CALL(_putS)\n\tBCALL(_PUTS)\n\tb_call _PutS\n",
