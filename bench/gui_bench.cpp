@@ -3,6 +3,7 @@
 
 #include "app/look.h"
 #include "app/main_window.h"
+#include "app/source_window.h"
 #include "cli/memory.h"
 #include "program_maker.h"
 
@@ -118,6 +119,60 @@ void BM_BareTextBoxKeystroke(benchmark::State& state)
     state.counters["keystrokes"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BareTextBoxKeystroke)->Arg(16383)->Arg(500000)->Unit(benchmark::kMillisecond);
+
+// The keystrokes of BM_KeystrokeInTheMiddle with the Source window open: it
+// waits for a pause in typing, so a keystroke costs what it costs without it.
+void BM_KeystrokeWithTheSourceWindowOpen(benchmark::State& state)
+{
+    Window window(static_cast<std::size_t>(state.range(0)));
+    window.form.showSourceWindow();
+    QApplication::processEvents();
+    QTextCursor middle = window.form.Text3->textCursor();
+    middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
+    window.form.Text3->setTextCursor(middle);
+    window.form.Text3->setFocus();
+    for (auto _ : state) {
+        typeAByteAndTakeItBack(window.form.Text3, &window.form);
+    }
+    state.counters["digits"] = static_cast<double>(window.program.size());
+    state.counters["source lines"] = window.form.sourceWindow()->state().lineCount();
+    state.counters["keystrokes"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_KeystrokeWithTheSourceWindowOpen)->Arg(16383)->Unit(benchmark::kMillisecond);
+
+// After a pause in typing: a byte typed in the middle of the program (not
+// timed), then the Source window brought up to date (the source written
+// again, the lines that changed replaced, repainted). With the pause the
+// window waits for, this is how long the user waits to see the new source.
+void BM_SourceWindowCatchesUp(benchmark::State& state)
+{
+    Window window(static_cast<std::size_t>(state.range(0)));
+    window.form.showSourceWindow();
+    SourceWindow* source = window.form.sourceWindow();
+    QApplication::processEvents();
+    QTextCursor middle = window.form.Text3->textCursor();
+    middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
+    window.form.Text3->setTextCursor(middle);
+    window.form.Text3->setFocus();
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Typed and taken back in turn, so the program stays the same size.
+        if (step++ % 2 == 0) {
+            QTest::keyClicks(window.form.Text3, QStringLiteral("c9"));
+        } else {
+            QTest::keyClick(window.form.Text3, Qt::Key_Backspace);
+            QTest::keyClick(window.form.Text3, Qt::Key_Backspace);
+        }
+        state.ResumeTiming();
+        source->refresh();
+        source->repaint();
+        QApplication::processEvents();
+    }
+    state.counters["digits"] = static_cast<double>(window.program.size());
+    state.counters["source lines"] = source->state().lineCount();
+}
+BENCHMARK(BM_SourceWindowCatchesUp)->Arg(16383)->Unit(benchmark::kMillisecond);
 
 // A whole program pasted into the empty box until its listing is on screen.
 void BM_PasteAndShow(benchmark::State& state)

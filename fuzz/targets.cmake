@@ -13,4 +13,5 @@ set(QUORVEL_FUZZ_TARGETS
   command_builder
   line_editing
   program_file
-  assembler)
+  assembler
+  source_writer)

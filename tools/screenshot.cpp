@@ -1,7 +1,9 @@
 // Takes the README's screenshot: opens the real main window (and, with
 // "search", the search window beside it), pastes a short program, and saves
 // what the X screen shows. With "file" it opens the program from a .8xp file
-// instead and shows the program box's right-click menu. Run under Xvfb:
+// instead and shows the program box's right-click menu. With "source" it
+// opens an Ion program with a string and a sprite, its marks file naming the
+// labels, and shows the Source window beside the main window. Run under Xvfb:
 //
 //   xvfb-run -s "-screen 0 1024x640x24" build/.../bin/screenshot docs/main-window.png
 //
@@ -11,6 +13,8 @@
 #include "app/main_window.h"
 #include "app/program_text_box.h"
 #include "app/search_window.h"
+#include "analysis/marks_file.h"
+#include "app/source_window.h"
 #include "files/program_file.h"
 
 #include <QApplication>
@@ -41,7 +45,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search|missing|file]\n");
+        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search|missing|file|source]\n");
         return 2;
     }
     quorvel::applyLook();
@@ -59,7 +63,36 @@ int main(int argc, char** argv)
     const QString program = QStringLiteral("ef4045210000224b8421ae9def0a45ef7249c948454c4c4f00");
     window.Text3->setFocus();
     QRect area = window.frameGeometry();
-    if (mode == QStringLiteral("file")) {
+    if (mode == QStringLiteral("source")) {
+        // Ion's header (ret, jr nc and the description), a title string, and
+        // a sprite copied to the graph buffer.
+        const std::string sprite = "C9300C53707269746520446" "56D6F00EF404521000022" "4B8421CB9DEF0A4521D29D"
+                                   "11409306087E12237BC60C5F10F7EF6A48EF7249C9535052495445003C42A581A599423C";
+        const QString path = emptyFolder.filePath(QStringLiteral("SPRITE.8xp"));
+        const quorvel::files::WriteResult written =
+            quorvel::files::writeProgram(sprite, "SPRITE", quorvel::files::ProgramKind::Compiled);
+        QFile file(path);
+        QFile marks(path + QStringLiteral(".quorvel"));
+        if (!written.ok() || !file.open(QIODevice::WriteOnly) || !marks.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qint64>(written.bytes.size()));
+        file.close();
+        quorvel::Marks names;
+        names.labels = {{15, "Start"}, {38, "CopyRow"}, {54, "Title"}, {61, "Smiley"}};
+        names.comments = {{30, "the sprite, 8 rows of 8 pixels"}, {42, "the next row is 12 bytes on"}};
+        marks.write(QByteArray::fromStdString(quorvel::marksFileText(sprite, names)));
+        marks.close();
+        window.openProgram(path);
+        window.showSourceWindow();
+        quorvel::SourceWindow* source = window.sourceWindow();
+        source->move(window.frameGeometry().right() + 12, 20);
+        source->resize(540, window.height() + 150);
+        settle();
+        const QString text = source->text->toPlainText();
+        source->selectLine(static_cast<std::uint32_t>(text.left(text.indexOf(QStringLiteral("djnz"))).count('\n')));
+        settle();
+        area = area.united(source->frameGeometry());
+    } else if (mode == QStringLiteral("file")) {
         const QString path = emptyFolder.filePath(QStringLiteral("HELLO.8xp"));
         const quorvel::files::WriteResult written =
             quorvel::files::writeProgram(program.toStdString(), "HELLO", quorvel::files::ProgramKind::Compiled);

@@ -46,6 +46,7 @@ Form1::Form1(QString dataFolder, HiddenValues hidden, std::unique_ptr<Dialogs> d
     setWindowTitle(QStringLiteral("Quorvel"));
     buildLayout();
     buildFileActions();
+    buildSourceActions();
     buildLineEditHistory();
     prompts_ = new HiddenPrompts(this, std::move(hidden), *dialogs_, Timer1);
     connectHandlers();
@@ -140,6 +141,7 @@ void Form1::Form_Load()
     Combo2->setCurrentIndex(-1);
     Combo2->setEditText(QStringLiteral("Entry Points (b_call)"));
     updateAddToCaption();
+    buildSourceWindow();
 }
 
 void Form1::showPanel(const QString& message)

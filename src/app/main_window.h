@@ -46,6 +46,7 @@ class Form2;
 class HiddenPrompts;
 class ListingModel;
 class ProgramTextBox;
+class SourceWindow;
 
 // The caption text "Quorvel 0.1b": major.minor and the revision's letter
 // (a, b, Final, then nothing).
@@ -146,6 +147,9 @@ public:
     int labelScore() const;
     bool keyPreview() const;
     Form2* searchWindow() const;
+    // The program as assembler source beside the listing (F3); null until the tables are loaded.
+    SourceWindow* sourceWindow() const;
+    void showSourceWindow();
     const SourceNames& sourceNames() const { return sourceNames_; }
 
     // The controls, under the names the rest of the program and the tests use.
@@ -203,6 +207,7 @@ public:
     QAction* saveSourceAction = nullptr;
     QAction* copySourceAction = nullptr;
     QAction* copyLinesAction = nullptr;
+    QAction* showSourceAction = nullptr;
     // Compiler mode's undo and redo of line edits (the text box is read-only there).
     QAction* undoLineEditAction = nullptr;
     QAction* redoLineEditAction = nullptr;
@@ -218,6 +223,13 @@ private:
     // The file actions and the right-click menus (main_window_files.cpp).
     void buildFileActions();
     void connectHandlers();
+    // The Source window and its hooks (main_window_source.cpp).
+    void buildSourceActions();
+    void buildSourceWindow();
+    void programOpened(const QString& path);
+    void programSaved(const QString& path);
+    // Whether the Source window holds marks not yet saved with the program.
+    bool marksModified() const;
     void showPanel(const QString& message);
     // The program text in upper case, rewriting the box only where it holds lower case.
     QString upperCaseProgramText(const QString& text);
@@ -300,6 +312,7 @@ private:
     HiddenPrompts* prompts_ = nullptr;
     std::mt19937 random_;
     QPointer<Form2> searchWindow_;
+    SourceWindow* sourceWindow_ = nullptr;
 };
 
 } // namespace quorvel

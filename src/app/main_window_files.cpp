@@ -173,13 +173,16 @@ void Form1::startNewHistory()
 
 bool Form1::maybeSaveChanges()
 {
-    if (!isProgramModified())
+    const bool programModified = isProgramModified();
+    if (!programModified && !marksModified())
         return true;
     const QString name = programFile_.isEmpty() ? QStringLiteral("the new program") : fileName(programFile_);
+    const QString what = programModified ? QStringLiteral("The program has been edited")
+                                         : QStringLiteral("Its marks, labels or comments have changed");
     switch (dialogs_->askToSave(this, QStringLiteral("Quorvel"),
-                                QStringLiteral("Save changes to %1?\rThe program has been edited since it was %2.")
-                                    .arg(name, programFile_.isEmpty() ? QStringLiteral("started")
-                                                                       : QStringLiteral("opened or saved")))) {
+                                QStringLiteral("Save changes to %1?\r%2 since it was %3.")
+                                    .arg(name, what, programFile_.isEmpty() ? QStringLiteral("started")
+                                                                             : QStringLiteral("opened or saved")))) {
     case SaveChoice::Save: return saveProgram();
     case SaveChoice::Discard: return true;
     case SaveChoice::Cancel: break;
@@ -290,6 +293,7 @@ bool Form1::openProgram(const QString& path)
     programName_ = program.name;
     document_ = std::move(read.document);
     startNewHistory();
+    programOpened(path);
     if (!document_.program.notes.empty()) {
         QStringList notes;
         for (const std::string& note : document_.program.notes)
@@ -486,6 +490,7 @@ bool Form1::saveTo(const QString& path, files::ProgramKind kind, const std::stri
     savedDigits_ = upperCased(*digits);
     updateTitle();
     setWindowModified(isProgramModified());
+    programSaved(path);
     return true;
 }
 

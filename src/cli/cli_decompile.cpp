@@ -60,42 +60,38 @@ void writeListing(Output& out, const std::string& shownName, NextLine nextLine)
     }
 }
 
-// "prog.hex: byte 3 (digits EDFF0011...): ED FF is not an instruction"; digits
-// are those from the failing byte on, as many as the longest instruction has.
-ExitStatus reportUndecodable(const Context& context, const std::string& shownName, std::int64_t failedByte,
-                             std::string_view digits, bool more)
+// A program the walk cannot list whole is listed all the same, a byte that
+// starts no instruction as a data line; standard error says where the first
+// is and why, and the exit status stays 1 as for a failed listing, so that
+// scripts keep their meaning. "prog.hex: byte 3 (digits EDFF0011...): ED FF
+// is not an instruction".
+ExitStatus reportDataLines(const Context& context, const std::string& shownName, std::int64_t firstByte,
+                           std::int64_t count, std::string_view digits, bool more)
 {
-    return failure(shownName + ": byte " + std::to_string(failedByte) + " (digits " + std::string(digits) +
-                   (more ? "..." : "") + "): " + undecodableReason(context.tables.commands, digits));
+    return failure(shownName + ": byte " + std::to_string(firstByte) + " (digits " + std::string(digits) +
+                   (more ? "..." : "") + "): " + undecodableReason(context.tables.commands, digits) +
+                   "; listed as data (db)" +
+                   (count > 2   ? ", with " + std::to_string(count - 1) + " more bytes that start no instruction"
+                    : count == 2 ? std::string(", with 1 more byte that starts no instruction")
+                                 : std::string()) +
+                   "; 'quorvel-cli source' separates code from data");
 }
 
-// A program read whole. One that does not decode lists nothing, so a first
-// walk only finds out whether it does, keeping each line's row (a table has at
-// most 32767); the second renders them.
+// A program read whole, listed as it is walked.
 ExitStatus listWholeProgram(const Context& context, const ProgramInput& input)
 {
     const std::string& program = input.program.digits;
     const ProgramTables& tables = context.tables;
-    DecompileWalk check(program, tables.commands, tables.entryPoints);
-    std::vector<std::int16_t> rows;
-    while (check.skip())
-        rows.push_back(static_cast<std::int16_t>(check.line().row));
-    if (check.failedByte() != 0) {
-        const DigitSpan digits = failingDigits(check.failedByte(), static_cast<std::int64_t>(program.size()));
-        const auto start = static_cast<std::size_t>(digits.start);
-        const auto length = static_cast<std::size_t>(digits.length);
-        return reportUndecodable(context, input.shownName, check.failedByte(), std::string_view(program).substr(start, length),
-                                 program.size() > start + length);
-    }
     DecompileWalk list(program, tables.commands, tables.entryPoints);
-    auto row = rows.begin();
-    writeListing(context.out, input.shownName, [&]() -> const DecodedLine* {
-        if (row == rows.end())
-            return nullptr;
-        list.replay(*row++);
-        return &list.line();
-    });
-    return ExitStatus::Ok;
+    list.listUndecodableAsData();
+    writeListing(context.out, input.shownName, [&]() { return list.next() ? &list.line() : nullptr; });
+    if (list.firstDataByte() == 0)
+        return ExitStatus::Ok;
+    const DigitSpan digits = failingDigits(list.firstDataByte(), static_cast<std::int64_t>(program.size()));
+    const auto start = static_cast<std::size_t>(digits.start);
+    const auto length = static_cast<std::size_t>(digits.length);
+    return reportDataLines(context, input.shownName, list.firstDataByte(), list.dataByteCount(),
+                           std::string_view(program).substr(start, length), program.size() > start + length);
 }
 
 // What changed in a file between the check and the listing; empty when nothing did.
@@ -104,30 +100,29 @@ std::string changeBetweenPasses(const HexTextWalk& check, const HexTextWalk& lis
     switch (list.outcome()) {
     case HexTextWalk::Outcome::BadText:
         return list.problem();
-    case HexTextWalk::Outcome::Undecodable:
-        return "byte " + std::to_string(list.failedByte()) + " now starts no instruction";
     default:
         break;
     }
     const auto digitsOf = [](const HexTextWalk& walk) { return walk.digitCount() + (walk.unpairedDigit() ? 1 : 0); };
     if (list.digitCount() != check.digitCount() || list.unpairedDigit() != check.unpairedDigit())
         return "it now holds " + std::to_string(digitsOf(list)) + " hex digits, not " + std::to_string(digitsOf(check));
+    if (list.firstDataByte() != check.firstDataByte() || list.dataByteCount() != check.dataByteCount())
+        return "the bytes that start no instruction are not those found first";
     return {};
 }
 
 // A file of hex text, read twice in chunks so that memory stays the same
-// however long the program: the first pass finds out whether, and where, it
-// decodes (reading on past a failing byte, since a character that is no hex
-// digit anywhere in the file is what a reader of the whole text reports); the
-// second lists it.
+// however long the program: the first pass reads it all, since a character
+// that is no hex digit anywhere in the file is what a reader of the whole
+// text reports before it lists anything; the second lists it.
 ExitStatus listStreamedFile(const Context& context, StreamedFile& file)
 {
     const ProgramTables& tables = context.tables;
     const auto reader = [&file](std::span<std::uint8_t> buffer) { return file.read(buffer); };
     HexTextWalk check(reader, tables.commands, tables.entryPoints);
+    check.listUndecodableAsData();
     while (check.skip()) {
     }
-    check.scanToEnd();
     switch (check.outcome()) {
     case HexTextWalk::Outcome::ReadError:
         return static_cast<ExitStatus>(file.exitStatus());
@@ -144,24 +139,25 @@ ExitStatus listStreamedFile(const Context& context, StreamedFile& file)
     if (check.unpairedDigit())
         std::cerr << "quorvel-cli: " << file.shownName() << ": " << unpairedDigitNote(*check.unpairedDigit())
                   << '\n';
-    if (check.outcome() == HexTextWalk::Outcome::Undecodable) {
-        const std::size_t shownEnd = static_cast<std::size_t>(check.failedByte() - 1) * 2 + check.failingDigits().size();
-        return reportUndecodable(context, file.shownName(), check.failedByte(), check.failingDigits(),
-                                 check.digitCount() > shownEnd);
-    }
 
     if (!file.rewind())
         return static_cast<ExitStatus>(file.exitStatus());
     HexTextWalk list(reader, tables.commands, tables.entryPoints);
+    list.listUndecodableAsData();
     writeListing(context.out, file.shownName(), [&]() { return list.next() ? &list.line() : nullptr; });
     if (list.outcome() == HexTextWalk::Outcome::ReadError)
         return static_cast<ExitStatus>(file.exitStatus());
     // A file changed between the passes: the lines written so far stay out
     // (they are gone to standard output), the message says they do not list it.
     const std::string change = changeBetweenPasses(check, list);
-    if (change.empty())
+    if (!change.empty())
+        return failure(file.shownName() + ": changed while it was listed (" + change + "); the listing is incomplete");
+    if (list.firstDataByte() == 0)
         return ExitStatus::Ok;
-    return failure(file.shownName() + ": changed while it was listed (" + change + "); the listing is incomplete");
+    const std::size_t shownEnd =
+        static_cast<std::size_t>(list.firstDataByte() - 1) * 2 + list.firstDataDigits().size();
+    return reportDataLines(context, file.shownName(), list.firstDataByte(), list.dataByteCount(),
+                           list.firstDataDigits(), list.digitCount() > shownEnd);
 }
 
 } // namespace

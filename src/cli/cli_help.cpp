@@ -26,9 +26,12 @@ constexpr std::string_view Usage =
     "                     AsmPrgm hex program the calculator compiles with --hex; NAME is\n"
     "                     made from OUT's file name unless given (1 to 8 letters and digits,\n"
     "                     starting with a letter)\n"
-    "  source [FILE]      the program as assembler source for pasmo and z80asm: code and\n"
+    "  source [--marks MARKS] [FILE]\n"
+    "                     the program as assembler source for pasmo and z80asm: code and\n"
     "                     data told apart by following the flow from 9D95h, with labels\n"
-    "                     and ROM-call, RAM and IY-flag names\n"
+    "                     and ROM-call, RAM and IY-flag names; the marks the window keeps\n"
+    "                     in FILE.quorvel (or MARKS) say what is code or data, and name\n"
+    "                     labels; a marks file made for other bytes is reported and not used\n"
     "  assemble [--hex|--bin] [--name NAME] [-o OUT] [--listing] FILE\n"
     "                     assemble TI-83 Plus assembler source (the TI dialect: .org, .db,\n"
     "                     #define, #include, bcall(_PutS), the SDK's names without their\n"
@@ -43,10 +46,12 @@ constexpr std::string_view Usage =
     "decompile, source, unpack and pack read a TI-83 Plus file (.8xp, recognised by its contents)\n"
     "or hex text.\n"
     "\n"
-    "Exit status: 0 done, 1 nothing found, the program does not decode, a source with errors,\n"
-    "or a bad file (or one that cannot be written), 2 usage error, an input file that cannot\n"
-    "be read, or a data file (z80new2.txt, entrydb.txt; for source also ramaddrs.txt and\n"
-    "iyflags.txt, for assemble equates.txt) missing or unreadable.\n";
+    "decompile lists a byte that starts no instruction as a data line (db) and goes on.\n"
+    "\n"
+    "Exit status: 0 done, 1 nothing found, a byte of the program listed as data, a source\n"
+    "with errors, or a bad file (or one that cannot be written), 2 usage error, an input file\n"
+    "that cannot be read, or a data file (z80new2.txt, entrydb.txt; for source also\n"
+    "ramaddrs.txt and iyflags.txt, for assemble equates.txt) missing or unreadable.\n";
 
 } // namespace
 

@@ -1,20 +1,79 @@
+// source: the program as assembler source, with the user's marks from the
+// marks file beside it (or the one --marks names).
+
+#include "analysis/marks_file.h"
 #include "cli/cli_input.h"
 #include "cli/command.h"
-#include "source/assembler_source.h"
+#include "source/source_document.h"
+
+#include <iostream>
+#include <optional>
 
 namespace quorvel::cli {
 
+namespace {
+
+struct SourceOptions {
+    std::optional<std::string> marks;
+    std::optional<std::string> input;
+};
+
+std::optional<SourceOptions> sourceOptions(const std::vector<std::string>& arguments, ExitStatus& status)
+{
+    SourceOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--marks" && i + 1 == arguments.size())
+            status = usageError("--marks needs a value");
+        else if (argument == "--marks")
+            options.marks = arguments[++i];
+        else if (argument.size() > 1 && argument.front() == '-')
+            status = usageError("source has no option '" + printable(argument) + "'");
+        else if (options.input)
+            status = usageError("source takes at most one FILE");
+        else
+            options.input = argument;
+        if (status != ExitStatus::Ok)
+            return std::nullopt;
+    }
+    return options;
+}
+
+// The marks for the program: from the file named, or the one beside the
+// program's file; none from a file that does not fit, which is reported.
+Marks marksFor(const SourceOptions& options, const std::string& digits)
+{
+    std::filesystem::path path;
+    if (options.marks)
+        path = *options.marks;
+    else if (options.input && *options.input != "-")
+        path = marksFilePath(*options.input);
+    else
+        return {};
+    const MarksRead read = readMarksFile(path, digits);
+    if (read.status == MarksRead::Status::Absent && options.marks)
+        std::cerr << "quorvel-cli: " << printable(path.string()) << ": no such file; the source has no marks\n";
+    if (read.status == MarksRead::Status::Refused)
+        std::cerr << "quorvel-cli: " << printable(path.string()) << ": " << printable(read.problem)
+                  << "; its marks are not used\n";
+    return read.marks;
+}
+
+} // namespace
+
 ExitStatus sourceCommand(const Context& context, const std::vector<std::string>& arguments)
 {
-    if (arguments.size() > 1)
-        return usageError("source takes at most one FILE");
+    ExitStatus status = ExitStatus::Ok;
+    const std::optional<SourceOptions> options = sourceOptions(arguments, status);
+    if (!options)
+        return status;
     // A source keeps every byte, so hex text must hold whole bytes.
-    const ProgramInput input = readProgramInput(arguments.empty() ? "-" : arguments.front(),
-                                                files::HexTextRule::WholeBytes);
+    const ProgramInput input = readProgramInput(options->input.value_or("-"), files::HexTextRule::WholeBytes);
     if (!input.ok())
         return static_cast<ExitStatus>(input.exitStatus);
+    const Marks marks = marksFor(*options, input.program.digits);
     const ProgramTables& tables = context.tables;
-    context.out.write(assemblerSource(input.program.digits, {tables.commands, tables.entryPoints, context.names}));
+    context.out.write(writeSource(input.program.digits, {tables.commands, tables.entryPoints, context.names}, marks).text);
     return ExitStatus::Ok;
 }
 

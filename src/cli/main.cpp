@@ -61,7 +61,15 @@ bool loadFor(Loads loads, ProgramTables& tables, SourceNames& names)
     auto flags = loadDataFile<std::vector<IyFlag>>(folder / IyFlagFileName, readIyFlags);
     if (!flags)
         return false;
-    names = SourceNames(std::move(*ram), std::move(*flags));
+    // The SDK's names (key codes, restart vectors, more RAM) where the file is there.
+    std::vector<Equate> equates;
+    if (std::filesystem::exists(folder / EquatesFileName)) {
+        auto read = loadDataFile<std::vector<Equate>>(folder / EquatesFileName, readEquates);
+        if (!read)
+            return false;
+        equates = std::move(*read);
+    }
+    names = SourceNames(std::move(*ram), std::move(*flags), std::move(equates));
     return true;
 }
 

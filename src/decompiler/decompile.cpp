@@ -36,8 +36,26 @@ bool DecompileWalk::step(bool render)
         offset_ += 2 * length;
         return true;
     }
-    failedByte_ = static_cast<std::int64_t>(offset_ / 2 + 1);
-    return false;
+    const auto byte = static_cast<std::int64_t>(offset_ / 2 + 1);
+    if (!dataLines_) {
+        failedByte_ = byte;
+        return false;
+    }
+    if (firstDataByte_ == 0)
+        firstDataByte_ = byte;
+    ++dataBytes_;
+    dataLine(render);
+    return true;
+}
+
+void DecompileWalk::dataLine(bool render)
+{
+    const std::string_view digits = text_.substr(offset_, 2);
+    command_.clear();
+    if (render)
+        command_.append("db ").append(digits).append("h");
+    line_ = {nextLineNumber_++, offset_, 0, command_, digits};
+    offset_ += 2;
 }
 
 void DecompileWalk::render(std::int32_t row, std::string_view window)
@@ -45,14 +63,6 @@ void DecompileWalk::render(std::int32_t row, std::string_view window)
     commands_->RenderRow(row, window, command_);
     if (window.size() == 6 && command_.starts_with("b_call"))
         entryPoints_->LookupEntryPoint(command_, command_);
-}
-
-void DecompileWalk::replay(std::int32_t row)
-{
-    const std::string_view window = text_.substr(offset_, commands_->RowDigits(row));
-    render(row, window);
-    line_ = {nextLineNumber_++, offset_, row, command_, window};
-    offset_ += window.size();
 }
 
 DecompileResult decompile(std::string_view programText, const CommandSet& commands,

@@ -54,9 +54,14 @@ public:
     // next() without writing the command text (line().command stays empty):
     // for a pass that only finds out whether, and where, the program decodes.
     bool skip() { return step(false); }
-    // next() for a line whose row an earlier walk over the same text found
-    // (line().row): renders it without looking it up again.
-    void replay(std::int32_t row);
+    // From here on a byte that starts no instruction does not stop the walk:
+    // it is handed over as a data line (row 0, command "db 3Ah", its two
+    // digits as opCode) and the walk goes on at the next byte.
+    void listUndecodableAsData() { dataLines_ = true; }
+    // The 1-based byte of the first data line, 0 while there is none, and
+    // how many there were.
+    std::int64_t firstDataByte() const { return firstDataByte_; }
+    std::int64_t dataByteCount() const { return dataBytes_; }
 
     const DecodedLine& line() const { return line_; }
     // The first digit of the line that next() decodes.
@@ -67,6 +72,7 @@ public:
 private:
     bool step(bool render);
     void render(std::int32_t row, std::string_view window);
+    void dataLine(bool render);
 
     std::string_view text_;
     const CommandSet* commands_;
@@ -74,6 +80,9 @@ private:
     std::size_t offset_;
     std::int32_t nextLineNumber_;
     std::int64_t failedByte_ = 0;
+    bool dataLines_ = false;
+    std::int64_t firstDataByte_ = 0;
+    std::int64_t dataBytes_ = 0;
     std::string command_;
     DecodedLine line_;
 };

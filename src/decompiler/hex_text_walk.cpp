@@ -29,6 +29,13 @@ bool HexTextWalk::step(bool render)
         if (walk_ && (ended_ || walk_->offset() + LookAhead <= digits_.size())) {
             if (render ? walk_->next() : walk_->skip()) {
                 line_ = walk_->line();
+                if (line_.row == 0) {
+                    if (firstDataByte_ == 0) {
+                        firstDataByte_ = static_cast<std::int64_t>((base_ + line_.offset) / 2 + 1);
+                        firstDataDigits_ = digits_.substr(line_.offset, LookAhead);
+                    }
+                    ++dataBytes_;
+                }
                 line_.offset += base_;
                 nextLineNumber_ = line_.lineNumber + 1;
                 return true;
@@ -59,6 +66,8 @@ bool HexTextWalk::refill()
     if (!readPiece())
         return false;
     walk_.emplace(digits_, *commands_, *entryPoints_, 0, nextLineNumber_);
+    if (dataLines_)
+        walk_->listUndecodableAsData();
     return true;
 }
 

@@ -52,6 +52,15 @@ public:
     // the longest instruction has, cut at the end of the text.
     const std::string& failingDigits() const { return failingDigits_; }
 
+    // As DecompileWalk's: bytes that start no instruction become data lines
+    // (row 0) and the walk goes on, so the outcome is never Undecodable.
+    // Call before the first step.
+    void listUndecodableAsData() { dataLines_ = true; }
+    std::int64_t firstDataByte() const { return firstDataByte_; }
+    std::int64_t dataByteCount() const { return dataBytes_; }
+    // The digits from the first data byte on, as failingDigits() gives them.
+    const std::string& firstDataDigits() const { return firstDataDigits_; }
+
     // After Undecodable: reads the rest of the text, so that the whole text's
     // digits are counted and a character past the failing byte that is not
     // hex text is still found (a reader of the whole text refuses it first);
@@ -86,6 +95,10 @@ private:
     std::string problem_;
     std::int64_t failedByte_ = 0;
     std::string failingDigits_;
+    bool dataLines_ = false;
+    std::int64_t firstDataByte_ = 0;
+    std::int64_t dataBytes_ = 0;
+    std::string firstDataDigits_;
     std::size_t digitCount_ = 0;
     std::optional<char> unpaired_;
     DecodedLine line_;

@@ -1,19 +1,26 @@
 #include "source/assembler_source.h"
 
-#include "analysis/flow.h"
+#include "analysis/analysis.h"
+#include "core/platform.h"
+#include "source/source_document.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace quorvel {
 
 namespace {
 
-constexpr std::uint32_t NoExecutionFrom = 0xC000;
+using platform::LoadAddress;
 
-unsigned hexValue(char c) { return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'A' + 10); }
+// The two tokens in front of every assembly program the OS runs with Asm(.
+constexpr std::uint32_t TokenAddress = LoadAddress - 2;
+constexpr unsigned T2ByteTok = 0xBB;
+constexpr unsigned TAsmCmp = 0x6D;
 
 // A number both assemblers read: hex digits and "h", with a 0 in front when
 // the first digit is a letter ("3Fh", "0FFh", "0C000h").
@@ -24,24 +31,7 @@ std::string hexNumber(unsigned value, int digits)
     return (text[0] >= 'A' ? "0" : "") + std::string(text);
 }
 
-std::string labelName(std::uint32_t address)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "L%04X", address & 0xFFFF);
-    return text;
-}
-
 std::string signedNumber(int value) { return (value < 0 ? "-" : "+") + std::to_string(value < 0 ? -value : value); }
-
-// Instructions that pasmo and z80asm do not both assemble to the table's bytes
-// from the table's text: pasmo lacks in f,(c) and out (c),0; z80asm lacks the
-// undocumented sll and the halves of IX and IY.
-bool needsBytes(const std::string& text)
-{
-    return text == "in f,(c)" || text == "out (c),0" || text.starts_with("sll ") ||
-           text.find("ixh") != std::string::npos || text.find("ixl") != std::string::npos ||
-           text.find("iyh") != std::string::npos || text.find("iyl") != std::string::npos;
-}
 
 // The table's fixed text in the source's notation: "EXX" as exx, "38H" as 38h.
 std::string fixedText(std::string text)
@@ -61,305 +51,530 @@ std::string fixedText(std::string text)
     return text;
 }
 
-// Text shorter than this is more often bytes that happen to be printable.
-constexpr std::uint32_t MinString = 2;
+// Characters written inside quotes: printable, but not the quote (pasmo and
+// z80asm double it differently) nor the backslash (z80asm reads escapes).
+bool quotable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\'; }
+bool isLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
-bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\'; }
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// What _GetKey or _GetCSC left in A, while the code only compares it.
+enum class KeyContext { None, KeyCode, ScanCode };
 
 class Writer {
 public:
-    Writer(std::string digits, const SourceTables& tables)
-        : digits_(std::move(digits)), tables_(tables), layout_(analyseFlow(digits_, tables.commands))
+    // withMap: the line map and the labels' lines too, not the text alone.
+    Writer(std::string digits, const SourceTables& tables, const Marks& marks, bool withMap)
+        : digits_(std::move(digits)), tables_(tables), marks_(marks),
+          analysis_(analyse(digits_, tables.commands, marks)), withMap_(withMap)
     {
-        const std::uint32_t size = layout_.size;
+        // Past FFFFh the assemblers' location counter wraps: the source is
+        // placed from 0000h, its labels given their addresses by equ.
+        relocated_ = analysis_.size > platform::MaxLoadableBytes;
+        // The analysis has what the writer needs of the digits.
+        std::string().swap(digits_);
+        const std::uint32_t size = analysis_.size;
+        // Some six characters a byte; the header goes in front in place.
+        body_.reserve(7 * std::size_t{size} + 4096);
+        if (withMap_)
+            lines_.reserve(analysis_.pieces.size() + analysis_.references.size() + 64);
         labelAt_.assign(size + 1, false);
-        for (const std::uint32_t reference : layout_.references)
+        for (const std::uint32_t reference : analysis_.references)
             labelAt_[startOf(reference)] = true;
-        for (const auto& [offset, note] : layout_.dataNotes)
-            dataNotes_.emplace(offset, note);
-        // Where each run of printable characters ends, for finding strings in O(1).
-        printableEnd_.assign(size + 1, size);
-        for (std::uint32_t i = size; i-- > 0;)
-            printableEnd_[i] = isPrintable(byteAt(i)) ? printableEnd_[i + 1] : i;
+        for (const auto& [offset, name] : marks_.labels)
+            if (offset <= size)
+                labelAt_[startOf(offset)] = true;
+        for (const auto& [offset, note] : analysis_.notes)
+            notes_[startOf(offset)].push_back(note);
+        for (const auto& [offset, comment] : marks_.comments)
+            if (offset <= size)
+                notes_[startOf(std::min(offset, size))].push_back(comment);
     }
 
-    std::string write()
+    SourceDocument write()
     {
-        std::string body;
-        body.reserve(layout_.size * 24 + 64);
         std::uint32_t offset = 0;
-        while (offset < layout_.size) {
-            const std::int32_t owner = layout_.unitAt[offset];
-            if (owner >= 0) {
-                const Unit& unit = layout_.units[static_cast<std::size_t>(owner)];
-                labelLine(body, offset);
-                unitLines(body, unit);
-                offset += unit.length;
+        const std::vector<Piece>& pieces = analysis_.pieces;
+        for (std::size_t i = 0; i < pieces.size();) {
+            const Piece& piece = pieces[i];
+            offset = piece.offset;
+            labelLine(offset);
+            if (piece.kind == PieceKind::Code) {
+                codeLine(piece);
+                ++i;
                 continue;
             }
-            std::uint32_t end = offset;
-            while (end < layout_.size && layout_.unitAt[end] < 0)
-                ++end;
-            dataLines(body, offset, end);
-            offset = end;
+            keys_ = KeyContext::None;
+            if (piece.kind == PieceKind::Word) {
+                // Words of a table, several to a line until a label or a note.
+                std::size_t j = i;
+                std::string line = "\tdw ";
+                do {
+                    line += (j > i ? "," : "") + wordText(pieces[j].operand);
+                    ++j;
+                } while (j < pieces.size() && j - i < 4 && pieces[j].kind == PieceKind::Word &&
+                         !labelAt_[pieces[j].offset] && !notes_.contains(pieces[j].offset));
+                const std::uint32_t end = pieces[j - 1].offset + pieces[j - 1].length;
+                emit(line, piece.offset, end - piece.offset, SourceLine::Kind::Data);
+                i = j;
+                continue;
+            }
+            dataLines(piece);
+            ++i;
         }
-        labelLine(body, layout_.size);
-        return header() + equates() + "\n\torg " + hexNumber(LoadAddress, 4) + "\n\n" + body;
+        labelLine(analysis_.size);
+        return assemble();
     }
 
 private:
-    std::uint8_t byteAt(std::uint32_t offset) const
-    {
-        return static_cast<std::uint8_t>(hexValue(digits_[2 * offset]) * 16 + hexValue(digits_[2 * offset + 1]));
-    }
+    std::uint8_t byte(std::uint32_t offset) const { return analysis_.bytes[offset]; }
 
-    // Where the label for a reference stands: the start of the unit it falls in.
+    // Where the label for a reference stands: the start of the piece it falls in.
     std::uint32_t startOf(std::uint32_t offset) const
     {
-        if (offset >= layout_.size || layout_.unitAt[offset] < 0)
+        if (offset >= analysis_.size)
             return offset;
-        return layout_.units[static_cast<std::size_t>(layout_.unitAt[offset])].offset;
+        const Piece& piece = analysis_.pieces[analysis_.pieceAt(offset)];
+        return piece.kind == PieceKind::Code || piece.kind == PieceKind::Word ? piece.offset : offset;
     }
 
-    std::string reference(std::uint32_t offset) const
+    std::string labelName(std::uint32_t offset) const
     {
-        const std::uint32_t start = startOf(offset);
-        std::string text = labelName(LoadAddress + start);
-        if (start != offset)
-            text += "+" + std::to_string(offset - start);
+        if (const auto user = marks_.labels.find(offset); user != marks_.labels.end() && !user->second.empty())
+            return user->second;
+        char text[8];
+        std::snprintf(text, sizeof text, "L%04X", static_cast<unsigned>(addressOf(offset)));
         return text;
     }
 
-    void labelLine(std::string& out, std::uint32_t offset) const
+    // The label text for an offset inside the program, used on the current line.
+    std::string reference(std::uint32_t offset)
     {
-        if (labelAt_[offset])
-            out += labelName(LoadAddress + offset) + ":\n";
+        const std::uint32_t start = startOf(offset);
+        std::string name = labelName(start);
+        useLabel(name);
+        if (start != offset)
+            name += "+" + std::to_string(offset - start);
+        return name;
     }
 
-    std::optional<std::uint32_t> offsetOf(std::uint32_t address) const
+    void useLabel(const std::string& name)
     {
-        if (address < LoadAddress || address - LoadAddress > layout_.size)
+        if (!withMap_)
+            return;
+        std::vector<std::uint32_t>& lines = document_.uses[name];
+        const auto line = static_cast<std::uint32_t>(lines_.size());
+        if (lines.empty() || lines.back() != line)
+            lines.push_back(line);
+    }
+
+    std::optional<std::uint32_t> inside(std::uint32_t address) const
+    {
+        if (address < LoadAddress || address - LoadAddress > analysis_.size)
             return std::nullopt;
         return address - LoadAddress;
     }
 
-    std::string opcodeBytes(const Unit& unit) const
+    void emit(const std::string& text, std::uint32_t offset, std::uint32_t length, SourceLine::Kind kind)
+    {
+        body_ += text;
+        if (length > 0) {
+            if (const auto note = notes_.find(offset); note != notes_.end()) {
+                for (std::size_t i = 0; i < note->second.size(); ++i)
+                    body_ += (i == 0 ? "\t; " : "; ") + note->second[i];
+                notes_.erase(note);
+            }
+        }
+        body_ += '\n';
+        if (withMap_)
+            lines_.push_back({offset, length, kind});
+    }
+
+    void labelLine(std::uint32_t offset)
+    {
+        if (offset > analysis_.size || !labelAt_[offset])
+            return;
+        const std::string name = labelName(offset);
+        if (withMap_)
+            document_.labelLines.emplace(name, static_cast<std::uint32_t>(lines_.size()));
+        emit(relocated_ ? name + ":\tequ " + hexNumber(addressOf(offset), 4) : name + ":", offset, 0,
+             SourceLine::Kind::Label);
+    }
+
+    std::string wordText(std::uint16_t value)
+    {
+        if (const std::optional<std::uint32_t> at = inside(value))
+            return reference(*at);
+        return ramText(value).value_or(hexNumber(value, 4));
+    }
+
+    // A RAM address by the include's name, or a name and an offset.
+    std::optional<std::string> ramText(std::uint16_t value)
+    {
+        if (value < 0x8000)
+            return std::nullopt;
+        const RamAddress* ram = tables_.names.ramName(value);
+        if (!ram)
+            ram = tables_.names.ramBase(value);
+        if (!ram)
+            return std::nullopt;
+        equate(ram->name, hexNumber(ram->address, 4));
+        return value == ram->address ? ram->name : ram->name + "+" + std::to_string(value - ram->address);
+    }
+
+    void equate(const std::string& name, const std::string& value) { equates_.emplace(name, value); }
+
+    std::string opcodeBytes(const Piece& piece) const
     {
         std::string text = "\tdb ";
-        for (std::uint32_t i = 0; i < unit.length; ++i)
-            text += (i ? "," : "") + hexNumber(byteAt(unit.offset + i), 2);
+        for (std::uint32_t i = 0; i < piece.length; ++i)
+            text += (i ? "," : "") + hexNumber(byte(piece.offset + i), 2);
         return text;
     }
 
-    static void lineWithComment(std::string& out, const std::string& line, const std::vector<std::string>& comments)
+    void codeLine(const Piece& piece)
     {
-        out += line;
-        for (std::size_t i = 0; i < comments.size(); ++i)
-            out += (i == 0 ? "\t; " : "; ") + comments[i];
-        out += '\n';
-    }
-
-    void unitLines(std::string& out, const Unit& unit)
-    {
-        if (unit.tableWord) {
-            lineWithComment(out, "\tdw " + reference(unit.operand.value - LoadAddress), unit.notes);
+        const InstructionFacts& facts = tables_.commands.facts(piece.row);
+        const std::string& mnemonic = tables_.commands.table().row(piece.row).Mnemonic;
+        const KeyContext keys = keys_;
+        keys_ = KeyContext::None;
+        if (facts.undocumented) {
+            emit(opcodeBytes(piece) + "\t; " + fixedText(mnemonic), piece.offset, piece.length, SourceLine::Kind::Code);
             return;
         }
-        if (unit.length == 3 && unit.text.starts_with("b_call(")) {
-            std::string named = unit.text;
-            std::string name = hexNumber(unit.operand.value, 4);
-            if (tables_.entryPoints.LookupEntryPoint(unit.text, named) == 1) {
-                name = named.substr(7, named.size() - 8);
-                romCalls_.emplace(name, unit.operand.value);
+        if (facts.flow == Flow::RomCall) {
+            // The entry-point table's spelling, as the listing shows it; the
+            // SDK's where the table has no name.
+            std::string text = entryName(piece.operand);
+            if (text.empty())
+                if (const std::string* name = tables_.names.romCall(piece.operand))
+                    text = *name;
+            if (!text.empty())
+                equate(text, hexNumber(piece.operand, 4));
+            else
+                text = hexNumber(piece.operand, 4);
+            usesBcall_ = true;
+            emit("\tbcall(" + text + ")", piece.offset, piece.length, SourceLine::Kind::Code);
+            if (sameName(text, "_GetKey"))
+                keys_ = KeyContext::KeyCode;
+            else if (sameName(text, "_GetCSC"))
+                keys_ = KeyContext::ScanCode;
+            return;
+        }
+        if (facts.flow == Flow::Restart) {
+            if (const std::string* name = tables_.names.restart(facts.restartVector)) {
+                equate(*name, hexNumber(facts.restartVector, 2));
+                emit("\trst " + *name, piece.offset, piece.length, SourceLine::Kind::Code);
+                return;
             }
-            std::vector<std::string> comments{"bcall(" + name + ")"};
-            comments.insert(comments.end(), unit.notes.begin(), unit.notes.end());
-            lineWithComment(out, "\trst 28h", comments);
-            out += "\tdw " + name + "\n";
-            return;
         }
-        if (needsBytes(unit.text)) {
-            std::vector<std::string> comments{unit.text};
-            comments.insert(comments.end(), unit.notes.begin(), unit.notes.end());
-            lineWithComment(out, opcodeBytes(unit), comments);
-            return;
-        }
-        lineWithComment(out, "\t" + instructionText(unit), unit.notes);
-    }
-
-    std::string instructionText(const Unit& unit)
-    {
-        std::string text = fixedText(unit.text);
-        const Operand& operand = unit.operand;
-        if (operand.kind == Operand::Kind::None)
-            return text;
-        std::size_t position = operand.position;
-        std::size_t length = operand.length;
-        std::string written;
-        switch (operand.kind) {
-        case Operand::Kind::None:
-            break;
-        case Operand::Kind::Byte:
-            written = hexNumber(operand.value, 2);
-            break;
-        case Operand::Kind::Relative: {
-            const int displacement = operand.value >= 0x80 ? operand.value - 0x100 : operand.value;
-            const std::uint32_t target =
-                (LoadAddress + unit.offset + 2 + static_cast<std::uint32_t>(displacement)) & 0xFFFF;
-            const std::optional<std::uint32_t> inside = offsetOf(target);
-            written = inside ? reference(*inside) : "$+2" + signedNumber(displacement);
-            break;
-        }
-        case Operand::Kind::Word: {
-            const std::optional<std::uint32_t> inside = offsetOf(operand.value);
-            const RamAddress* ram = tables_.names.ramName(operand.value);
-            if (inside)
-                written = reference(*inside);
-            else if (ram) {
-                written = ram->name;
-                ramNames_.emplace(ram->name, ram->address);
-            } else
-                written = hexNumber(operand.value, 4);
-            break;
-        }
-        case Operand::Kind::Displacement: {
-            const int displacement = operand.value >= 0x80 ? operand.value - 0x100 : operand.value;
-            // Replace "+XXh" together with its sign.
-            --position;
-            ++length;
-            written = signedNumber(displacement);
-            const IyFlag* group = text.find("(iy+") != std::string::npos && displacement >= 0
-                                      ? tables_.names.group(displacement)
-                                      : nullptr;
-            if (!group)
+        std::string text = fixedText(mnemonic);
+        if (facts.operand != OperandKind::None) {
+            std::size_t position = facts.placeholderAt;
+            std::size_t length = facts.placeholderLength;
+            std::string written;
+            switch (facts.operand) {
+            case OperandKind::None:
                 break;
-            const bool bitInstruction = text.starts_with("bit ") || text.starts_with("set ") || text.starts_with("res ");
-            if (bitInstruction) {
-                const int bit = text[4] - '0';
-                if (const IyFlag* flag = tables_.names.flag(displacement, bit)) {
-                    text.replace(4, 1, flag->flag);
-                    position += flag->flag.size() - 1;
-                    flags_.emplace(flag->flag, flag->bit);
-                    group = flag;
+            case OperandKind::Byte: {
+                const std::string* key = nullptr;
+                if (facts.action == Action::Compare && keys == KeyContext::KeyCode)
+                    key = tables_.names.keyCode(static_cast<std::uint8_t>(piece.operand));
+                else if (facts.action == Action::Compare && keys == KeyContext::ScanCode)
+                    key = tables_.names.scanCode(static_cast<std::uint8_t>(piece.operand));
+                if (key) {
+                    written = *key;
+                    equate(*key, hexNumber(piece.operand, 2));
+                } else {
+                    written = hexNumber(piece.operand, 2);
                 }
+                break;
             }
-            written = "+" + group->group;
-            groups_.emplace(group->group, group->offset);
-            break;
-        }
-        }
-        return text.replace(position, length, written);
-    }
-
-    void dataLines(std::string& out, std::uint32_t begin, std::uint32_t end)
-    {
-        std::uint32_t offset = begin;
-        while (offset < end) {
-            labelLine(out, offset);
-            // A line ends before the next label or note, so that each stands at its byte.
-            std::uint32_t stop = offset + 1;
-            while (stop < end && !labelAt_[stop] && !dataNotes_.contains(stop))
-                ++stop;
-            std::vector<std::string> comments;
-            if (const auto note = dataNotes_.find(offset); note != dataNotes_.end())
-                comments.push_back(note->second);
-            std::uint32_t lineStart = offset;
-            while (offset < stop) {
-                const std::uint32_t printable = printableEnd_[offset];
-                if (printable >= offset + MinString && printable < stop && byteAt(printable) == 0) {
-                    // Long strings go on several lines, the last with the 0.
-                    constexpr std::uint32_t Chunk = 64;
-                    while (printable - offset > Chunk) {
-                        lineWithComment(out, "\tdb \"" + digitsText(offset, offset + Chunk) + "\"", comments);
-                        comments.clear();
-                        offset += Chunk;
+            case OperandKind::Relative: {
+                const int displacement = piece.operand >= 0x80 ? piece.operand - 0x100 : piece.operand;
+                const std::uint32_t target =
+                    (addressOf(piece.offset) + facts.length + static_cast<std::uint32_t>(displacement)) & 0xFFFF;
+                const std::optional<std::uint32_t> at = inside(target);
+                written = at && !relocated_ ? reference(*at)
+                                            : "$+" + std::to_string(facts.length) + signedNumber(displacement);
+                // Placed from 0000h, a jump back from the first bytes would
+                // leave the assemblers' address space: bytes, with the text beside them.
+                if (relocated_) {
+                    text.replace(position, length, written);
+                    emit(opcodeBytes(piece) + "\t; " + text, piece.offset, piece.length, SourceLine::Kind::Code);
+                    return;
+                }
+                break;
+            }
+            case OperandKind::Word:
+                if (const std::optional<std::uint32_t> at = inside(piece.operand))
+                    written = reference(*at);
+                else if (facts.wordUse == WordUse::Memory || (facts.wordUse == WordUse::Value && piece.operand < 0xFF00))
+                    // A value from FF00h on is more often a small negative number.
+                    written = ramText(piece.operand).value_or(hexNumber(piece.operand, 4));
+                else
+                    written = hexNumber(piece.operand, 4);
+                break;
+            case OperandKind::Displacement: {
+                const int displacement = piece.operand >= 0x80 ? piece.operand - 0x100 : piece.operand;
+                // "+XXh" goes together with its sign.
+                --position;
+                ++length;
+                written = signedNumber(displacement);
+                const IyFlag* group = facts.indexRegister == Register::IY && displacement >= 0
+                                          ? tables_.names.group(displacement)
+                                          : nullptr;
+                if (!group)
+                    break;
+                groups_.emplace(group->group, group->offset);
+                const bool bitInstruction = facts.action == Action::BitTest || facts.action == Action::BitSet ||
+                                            facts.action == Action::BitReset;
+                if (bitInstruction && facts.bitNumber >= 0) {
+                    if (const IyFlag* flag = tables_.names.flag(displacement, facts.bitNumber)) {
+                        flags_.emplace(flag->flag, flag->bit);
+                        const char* operation = facts.action == Action::BitTest  ? "bit"
+                                                : facts.action == Action::BitSet ? "set"
+                                                                                 : "res";
+                        emit("\t" + std::string(operation) + " " + flag->flag + ",(iy+" + group->group + ")",
+                             piece.offset, piece.length, SourceLine::Kind::Code);
+                        return;
                     }
-                    lineWithComment(out, "\tdb \"" + digitsText(offset, printable) + "\",0", comments);
-                    comments.clear();
-                    offset = printable + 1;
-                    continue;
                 }
-                // Up to eight bytes, stopping where a string begins.
-                std::string line = "\tdb ";
-                lineStart = offset;
-                do {
-                    line += (offset > lineStart ? "," : "") + hexNumber(byteAt(offset), 2);
-                    ++offset;
-                } while (offset < stop && offset - lineStart < 8 && !stringStarts(offset, stop));
-                lineWithComment(out, line, comments);
-                comments.clear();
+                written = "+" + group->group;
+                break;
             }
+            }
+            text.replace(position, length, written);
         }
+        emit("\t" + text, piece.offset, piece.length, SourceLine::Kind::Code);
+        // A key code stays in A while the code only compares it and branches.
+        // "or a" and "and a" (B7h, A7h) only test it.
+        const bool testsA = piece.length == 1 && (byte(piece.offset) == 0xB7 || byte(piece.offset) == 0xA7);
+        if (keys != KeyContext::None &&
+            (facts.action == Action::Compare || testsA || (facts.conditional && facts.flow != Flow::Call)))
+            keys_ = keys;
     }
 
-    bool stringStarts(std::uint32_t offset, std::uint32_t stop) const
+    // The entry-point table's name of a ROM call, where it is a name both assemblers take.
+    std::string entryName(std::uint16_t address) const
     {
-        const std::uint32_t printable = printableEnd_[offset];
-        return printable >= offset + MinString && printable < stop && byteAt(printable) == 0;
+        char text[16];
+        std::snprintf(text, sizeof text, "b_call(%04Xh)", static_cast<unsigned>(address));
+        std::string named;
+        if (tables_.entryPoints.LookupEntryPoint(text, named) != 1 || named.size() <= 8)
+            return {};
+        std::string name = named.substr(7, named.size() - 8);
+        const bool symbol = !std::isdigit(static_cast<unsigned char>(name[0])) &&
+                            std::all_of(name.begin(), name.end(), [](char c) {
+                                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                            });
+        return symbol ? name : std::string();
     }
 
-    std::string digitsText(std::uint32_t begin, std::uint32_t end) const
+    // db items for bytes: characters in quotes where asText, numbers otherwise.
+    std::string items(std::uint32_t begin, std::uint32_t end, bool asText) const
     {
         std::string text;
-        for (std::uint32_t i = begin; i < end; ++i)
-            text += static_cast<char>(byteAt(i));
+        bool inQuotes = false;
+        for (std::uint32_t i = begin; i < end; ++i) {
+            const std::uint8_t b = byte(i);
+            if (asText && quotable(b)) {
+                if (!inQuotes)
+                    text += (text.empty() ? "\"" : ",\"");
+                inQuotes = true;
+                text += static_cast<char>(b);
+                continue;
+            }
+            if (inQuotes)
+                text += '"';
+            inQuotes = false;
+            text += (text.empty() ? "" : ",") + hexNumber(b, 2);
+        }
+        if (inQuotes)
+            text += '"';
         return text;
+    }
+
+    // Whether bytes read better as characters: mostly letters.
+    bool mostlyText(std::uint32_t begin, std::uint32_t end) const
+    {
+        if (end - begin < 6)
+            return false;
+        std::uint32_t letters = 0;
+        std::uint32_t printable = 0;
+        for (std::uint32_t i = begin; i < end; ++i) {
+            letters += isLetter(byte(i)) ? 1 : 0;
+            printable += quotable(byte(i)) ? 1 : 0;
+        }
+        return letters >= 4 && 2 * letters >= end - begin && 4 * printable >= 3 * (end - begin);
+    }
+
+    // A piece of data, its lines broken where a label or a note stands.
+    void dataLines(const Piece& piece)
+    {
+        const std::uint32_t end = piece.offset + piece.length;
+        for (std::uint32_t begin = piece.offset; begin < end;) {
+            if (begin > piece.offset)
+                labelLine(begin);
+            std::uint32_t stop = begin + 1;
+            while (stop < end && !labelAt_[stop] && !notes_.contains(stop))
+                ++stop;
+            dataLines(piece, begin, stop);
+            begin = stop;
+        }
+    }
+
+    void dataLines(const Piece& piece, std::uint32_t begin, std::uint32_t end)
+    {
+        if (piece.kind == PieceKind::Fill) {
+            emit("\tds " + std::to_string(end - begin) + "," + hexNumber(byte(begin), 2), begin, end - begin,
+                 SourceLine::Kind::Data);
+            return;
+        }
+        const bool zeroEnded = piece.zeroEnded && end == piece.offset + piece.length;
+        const bool text = piece.kind == PieceKind::Text || mostlyText(begin, end);
+        const std::uint32_t perLine = text ? 48 : 8;
+        for (std::uint32_t at = begin; at < end;) {
+            std::uint32_t stop = std::min(end, at + perLine);
+            // A string's 0 stays on its line.
+            if (text && stop + 1 == end && zeroEnded)
+                stop = end;
+            emit("\tdb " + items(at, stop, text), at, stop - at, SourceLine::Kind::Data);
+            at = stop;
+        }
     }
 
     std::string header() const
     {
-        const std::uint32_t size = layout_.size;
+        const std::uint32_t size = analysis_.size;
         std::string text = "; TI-83 Plus assembly program, " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
         if (size > 0)
             text += ", " + hexNumber(LoadAddress, 4) + " to " + hexNumber((LoadAddress + size - 1) & 0xFFFF, 4);
-        text += "\n; Written by Quorvel; pasmo and z80asm assemble it to the program's bytes.\n";
+        text += "\n; Written by Quorvel; pasmo and z80asm assemble it to the AsmComp token and the program's bytes.\n";
         // The calculator refuses to execute at C000h and above, so a longer
         // program must keep its code below that.
-        if (LoadAddress + size > NoExecutionFrom)
+        if (LoadAddress + size > platform::ExecutionLimit)
             text += "; WARNING: the program runs past C000h (more than 8,811 bytes from 9D95h); "
                     "the calculator does not execute code there.\n";
-        if (LoadAddress + size > 0x10000)
-            text += "; WARNING: the program runs past FFFFh, the end of the address space.\n";
+        if (LoadAddress + size > platform::LastAddress + 1)
+            text += "; WARNING: the program runs past FFFFh, the end of the address space; "
+                    "the calculator cannot hold it.\n"
+                    "; So that the assemblers place every byte, it starts at 0000h and its labels are equ lines.\n";
+        switch (analysis_.shell) {
+        case Shell::None:
+            break;
+        case Shell::Ion:
+            text += "; A program for Ion (and shells that run Ion programs).\n";
+            break;
+        case Shell::MirageOS:
+            text += "; A program for MirageOS.\n";
+            break;
+        case Shell::DoorsCS:
+            text += "; A program for Doors CS.\n";
+            break;
+        }
         return text;
     }
 
-    std::string equates() const
+    SourceDocument assemble()
     {
         std::string text;
-        // ROM calls, RAM addresses, and the flag bytes followed by their bits,
-        // each block after a blank line.
-        const auto section = [&text](const auto& names, auto value, bool newBlock = true) {
-            if (names.empty())
-                return;
-            if (newBlock)
-                text += "\n";
-            for (const auto& [name, number] : names)
-                text += name + ":\tequ " + value(number) + "\n";
+        std::uint32_t shift = 0;
+        const auto add = [&](const std::string& line) {
+            text += line;
+            text += '\n';
+            ++shift;
         };
-        const auto address = [](unsigned value) { return hexNumber(value, 4); };
-        const auto decimal = [](int value) { return std::to_string(value); };
-        section(romCalls_, address);
-        section(ramNames_, address);
-        section(groups_, decimal);
-        section(flags_, decimal, groups_.empty());
-        return text;
+        const std::string top = header();
+        for (std::size_t start = 0; start < top.size();) {
+            const std::size_t end = top.find('\n', start);
+            add(top.substr(start, end - start));
+            start = end + 1;
+        }
+        if (usesBcall_) {
+            add("");
+            add("bcall:\tmacro address");
+            add("\trst 28h");
+            add("\tdw 0+address");
+            add("\tendm");
+        }
+        equate("t2ByteTok", hexNumber(T2ByteTok, 2));
+        equate("tAsmCmp", hexNumber(TAsmCmp, 2));
+        add("");
+        for (const auto& [name, value] : equates_)
+            add(name + ":\tequ " + value);
+        if (!groups_.empty() || !flags_.empty()) {
+            add("");
+            for (const auto& [name, value] : groups_)
+                add(name + ":\tequ " + std::to_string(value));
+            for (const auto& [name, value] : flags_)
+                add(name + ":\tequ " + std::to_string(value));
+        }
+        add("");
+        add("\torg " + hexNumber(relocated_ ? 0 : TokenAddress, 4));
+        add("\tdb t2ByteTok,tAsmCmp");
+        body_.insert(0, text);
+        document_.text = std::move(body_);
+        if (withMap_) {
+            lines_.insert(lines_.begin(), shift, SourceLine{0, 0, SourceLine::Kind::Other});
+            document_.lines = std::move(lines_);
+            for (auto& [name, line] : document_.labelLines)
+                line += shift;
+            for (auto& [name, uses] : document_.uses)
+                for (std::uint32_t& line : uses)
+                    line += shift;
+        }
+        return std::move(document_);
     }
 
     std::string digits_;
     const SourceTables& tables_;
-    ProgramLayout layout_;
+    const Marks& marks_;
+    Analysis analysis_;
     std::vector<bool> labelAt_;
-    std::vector<std::uint32_t> printableEnd_;
-    std::map<std::uint32_t, std::string> dataNotes_;
-    std::map<std::string, unsigned> romCalls_;
-    std::map<std::string, unsigned> ramNames_;
+    std::map<std::uint32_t, std::vector<std::string>> notes_;
+    std::string body_;
+    std::vector<SourceLine> lines_;
+    bool withMap_ = true;
+    bool relocated_ = false;
+    SourceDocument document_;
+    std::map<std::string, std::string> equates_;
     std::map<std::string, int> groups_;
     std::map<std::string, int> flags_;
+    KeyContext keys_ = KeyContext::None;
+    bool usesBcall_ = false;
 };
 
 } // namespace
 
-std::string assemblerSource(std::string_view programDigits, const SourceTables& tables)
+std::uint32_t SourceDocument::lineOf(std::uint32_t offset) const
+{
+    // Offsets never go down from one line to the next.
+    const auto after = std::upper_bound(lines.begin(), lines.end(), offset,
+                                        [](std::uint32_t value, const SourceLine& line) { return value < line.offset; });
+    for (auto line = after; line != lines.begin();) {
+        --line;
+        if (line->length == 0)
+            continue;
+        if (offset < line->offset + line->length)
+            return static_cast<std::uint32_t>(line - lines.begin());
+        break;
+    }
+    for (auto line = after; line != lines.end(); ++line)
+        if (line->length > 0)
+            return static_cast<std::uint32_t>(line - lines.begin());
+    return 0;
+}
+
+namespace {
+
+// The digits in upper case, a last unpaired one left out; throws for any other character.
+std::string checkedDigits(std::string_view programDigits)
 {
     std::string digits;
     digits.reserve(programDigits.size());
@@ -370,7 +585,19 @@ std::string assemblerSource(std::string_view programDigits, const SourceTables& 
     }
     if (digits.size() % 2 != 0)
         digits.pop_back();
-    return Writer(std::move(digits), tables).write();
+    return digits;
+}
+
+} // namespace
+
+SourceDocument writeSource(std::string_view programDigits, const SourceTables& tables, const Marks& marks)
+{
+    return Writer(checkedDigits(programDigits), tables, marks, true).write();
+}
+
+std::string assemblerSource(std::string_view programDigits, const SourceTables& tables)
+{
+    return Writer(checkedDigits(programDigits), tables, {}, false).write().text;
 }
 
 } // namespace quorvel

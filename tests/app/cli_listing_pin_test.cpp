@@ -72,10 +72,23 @@ INSTANTIATE_TEST_SUITE_P(
                "quorvel-cli: the last digit, 7, has no partner and is ignored\n"},
         Pinned{"EmptyProgramIsRefusedAsByEveryCommand", "\n", 1, "",
                "quorvel-cli: standard input: is empty: it holds no hex digits\n"},
-        Pinned{"UndecodableByteListsNothing", "00C9DDFF00112233", 1, "",
-               "quorvel-cli: standard input: byte 3 (digits DDFF0011...): DD FF is not an instruction\n"},
-        Pinned{"CutShortAtTheEnd", "00C9FD21", 1, "",
-               "quorvel-cli: standard input: byte 3 (digits FD21): ld iy,yyxx is cut short: 2 bytes missing\n"}),
+        Pinned{"UndecodableByteIsListedAsData", "00C9DDFF00112233", 1,
+               "1\t9D95:\tnop\t00\n"
+               "2\t9D96:\tret\tC9\n"
+               "3\t9D97:\tdb DDh\tDD\n"
+               "4\t9D98:\trst 38H\tFF\n"
+               "5\t9D99:\tnop\t00\n"
+               "6\t9D9A:\tld de,3322h\t112233\n",
+               "quorvel-cli: standard input: byte 3 (digits DDFF0011...): DD FF is not an instruction; listed as "
+               "data (db); 'quorvel-cli source' separates code from data\n"},
+        Pinned{"CutShortAtTheEndIsListedAsData", "00C9FD21", 1,
+               "1\t9D95:\tnop\t00\n"
+               "2\t9D96:\tret\tC9\n"
+               "3\t9D97:\tdb FDh\tFD\n"
+               "4\t9D98:\tdb 21h\t21\n",
+               "quorvel-cli: standard input: byte 3 (digits FD21): ld iy,yyxx is cut short: 2 bytes missing; listed "
+               "as data (db), with 1 more byte that starts no instruction; 'quorvel-cli source' separates code from "
+               "data\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A fixed pseudo-random sequence (splitmix64), the same on every platform.

@@ -148,10 +148,6 @@ TEST(Cli, Commands)
         {{"decompile"}, "00C", 0, "1\t9D95:\tnop\t00\n",
          "quorvel-cli: the last digit, C, has no partner and is ignored\n"},
         {{"decompile", "@odd.hex"}, "", 0, "nop", "odd.hex: the last digit, C, has no partner"},
-        {{"decompile"}, "00C9FF3E01", 1, "", "standard input: byte 3 (digits FF3E01): FF is not an instruction\n"},
-        {{"decompile", "@cut.hex"}, "", 1, "", "cut.hex: byte 2 (digits EF72): b_call(yyxx) is cut short: 1 byte missing\n"},
-        {{"decompile"}, "00CB", 1, "", "byte 2 (digits CB): CB starts a command that is cut short: at least 1 byte missing\n"},
-        {{"decompile"}, "CB00", 1, "", "byte 1 (digits CB00): CB 00 is more than one command\n"},
         {{"decompile"}, std::string(2 * 25194, '0') + "C93E0A00", 0, "25195\tFFFF:\tret\tC9\n25196\t\tld a,0Ah\t3E0A\n25197\t\tnop\t00\n",
          "warning: standard input: from line 25196 on, the program runs past FFFFh"},
         // an input without a whole byte, the same for every command
@@ -257,6 +253,39 @@ TEST(Cli, Commands)
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 9);
 }
 
+// A program the walk cannot list whole (a string or a sprite after the code)
+// is listed all the same: each byte that starts no instruction is a data
+// line, and the walk goes on at the next byte.
+TEST(Cli, DecompileListsBytesThatStartNoInstructionAsData)
+{
+    const CliFolder cli;
+    cli.write("cut.hex", "00EF72");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"decompile"}, "00C9FF3E01",
+         "1\t9D95:\tnop\t00\n2\t9D96:\tret\tC9\n3\t9D97:\tdb FFh\tFF\n4\t9D98:\tld a,01h\t3E01\n",
+         "quorvel-cli: standard input: byte 3 (digits FF3E01): FF is not an instruction; listed as data (db); "
+         "'quorvel-cli source' separates code from data\n"},
+        {{"decompile", "@cut.hex"}, "", "1\t9D95:\tnop\t00\n2\t9D96:\tdb EFh\tEF\n3\t9D97:\tdb 72h\t72\n",
+         "cut.hex: byte 2 (digits EF72): b_call(yyxx) is cut short: 1 byte missing; listed as data (db), with 1 "
+         "more byte that starts no instruction; "},
+        {{"decompile"}, "00CB", "2\t9D96:\tdb CBh\tCB\n",
+         "byte 2 (digits CB): CB starts a command that is cut short: at least 1 byte missing; listed as data"},
+        {{"decompile"}, "CB00FFFF", "1\t9D95:\tdb CBh\tCB\n2\t9D96:\tnop\t00\n3\t9D97:\tdb FFh\tFF\n",
+         "byte 1 (digits CB00FFFF): CB 00 is more than one command; listed as data (db), with 2 more bytes"},
+    };
+    for (const auto& c : cases) {
+        const auto result = cli.run(c.arguments, c.input);
+        EXPECT_EQ(result.exitCode, 1) << c.input;
+        EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+}
+
 TEST(Cli, PackThenUnpackAndDecompileGiveTheProgramBack)
 {
     const CliFolder cli;
@@ -321,16 +350,20 @@ TEST(Cli, DecompilesAFileInChunksAsItDoesStandardInput)
         std::string text;
         int exitCode;
         std::string err; // a part of standard error
+        bool listed;     // whether a listing is printed
     };
     const Case cases[] = {
-        {"decodes", mark + program, 0, ""},
-        {"unpaired last digit", mark + program + "\r\n3", 0, "the last digit, 3, has no partner"},
-        {"fails at the end", program + "DD", 1, "(digits DD): ld (ix+xx),0FFH is cut short: 3 bytes missing"},
-        {"fails, then an unpaired digit", program + "FF12345678912", 1, "(digits FF123456...): FF is not an instruction"},
-        {"nothing but blanks", std::string(70000, ' ') + "\r\n", 1, "is empty: it holds no hex digits"},
-        {"bad character after the failing byte", "00FF" + program + "\nG", 1, "'G' is not a hex digit"},
+        {"decodes", mark + program, 0, "", true},
+        {"unpaired last digit", mark + program + "\r\n3", 0, "the last digit, 3, has no partner", true},
+        {"data at the end", program + "DD", 1, "(digits DD): ld (ix+xx),0FFH is cut short: 3 bytes missing", true},
+        {"data, then an unpaired digit", program + "FF12345678912", 1,
+         "(digits FF123456...): FF is not an instruction; listed as data (db)", true},
+        {"data on a chunk's edge", std::string(65534, '0') + "EDED" + program, 1,
+         "byte 32768 (digits EDED00C9...): ED is not an instruction; listed as data (db), with 1 more byte", true},
+        {"nothing but blanks", std::string(70000, ' ') + "\r\n", 1, "is empty: it holds no hex digits", false},
+        {"bad character after a data byte", "00FF" + program + "\nG", 1, "'G' is not a hex digit", false},
         {"bad character past the first chunk", program.substr(0, 70000) + "\xC3" + program, 1,
-         "byte C3h is not a hex digit"},
+         "byte C3h is not a hex digit", false},
     };
     for (const Case& c : cases) {
         cli.write("prog.hex", c.text);
@@ -351,7 +384,7 @@ TEST(Cli, DecompilesAFileInChunksAsItDoesStandardInput)
                 named.replace(at, from.size(), to);
         EXPECT_EQ(file.err, named) << c.what;
         EXPECT_TRUE(file.out == whole.out) << c.what; // not printed: some are 2 MB
-        EXPECT_EQ(file.out.empty(), c.exitCode != 0) << c.what;
+        EXPECT_EQ(file.out.empty(), !c.listed) << c.what;
     }
 }
 

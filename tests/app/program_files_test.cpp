@@ -207,13 +207,15 @@ TEST(ProgramFiles, RightClickMenusOfferTheFileActionsWithTheirKeys)
     Form1& window = *fixture.window;
     std::unique_ptr<QMenu> menu(static_cast<ProgramTextBox*>(window.Text3)->createContextMenu());
     const QList<QAction*> actions = menu->actions();
-    ASSERT_GE(actions.size(), 5);
+    ASSERT_GE(actions.size(), 6);
     EXPECT_EQ(actions[0], window.openAction);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QKeySequence::Open));
     EXPECT_EQ(actions[1], window.saveAction);
     EXPECT_EQ(actions[1]->shortcut(), QKeySequence(QKeySequence::Save));
     EXPECT_TRUE(actions[1]->isShortcutVisibleInContextMenu());
-    EXPECT_TRUE(actions[4]->isSeparator()); // then the box's standard entries
+    EXPECT_EQ(actions[4], window.showSourceAction);
+    EXPECT_EQ(actions[4]->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_TRUE(actions[5]->isSeparator()); // then the box's standard entries
     EXPECT_EQ(window.ListView1->contextMenuPolicy(), Qt::ActionsContextMenu);
     EXPECT_TRUE(window.ListView1->actions().contains(window.copySourceAction));
     EXPECT_EQ(window.copySourceAction->text(), "Copy as Assembler Source");
@@ -228,7 +230,7 @@ TEST(ProgramFiles, ListingCopiesAsSourceAndAsLines)
     EXPECT_EQ(QApplication::clipboard()->text(), "1\t9D95:\tld a,3Fh\t3E3F\n2\t9D97:\tret\tC9\n");
     window.copySourceAction->trigger();
     const QString source = QApplication::clipboard()->text();
-    EXPECT_TRUE(source.contains("org 9D95h")) << source.toStdString();
+    EXPECT_TRUE(source.contains("org 9D93h\n\tdb t2ByteTok,tAsmCmp")) << source.toStdString();
     EXPECT_TRUE(source.contains("ld a,3Fh")) << source.toStdString();
 
     fixture.dialogs->files.push_back(fixture.path("prog"));

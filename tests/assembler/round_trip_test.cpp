@@ -49,12 +49,19 @@ void expectRoundTrip(const std::string& digits, const std::string& what)
                       << first.column << ": " << first.message << "\n  " << first.lineText;
         return;
     }
+    // The source starts with the AsmComp token, two bytes before the program.
+    std::vector<std::uint8_t> bytes = result.bytes;
+    std::uint32_t origin = result.origin;
+    if (origin + 2 == platform::LoadAddress && bytes.size() >= 2 && bytes[0] == 0xBB && bytes[1] == 0x6D) {
+        bytes.erase(bytes.begin(), bytes.begin() + 2);
+        origin += 2;
+    }
     if (digits.empty()) {
-        EXPECT_TRUE(result.bytes.empty()) << what;
+        EXPECT_TRUE(bytes.empty()) << what;
         return;
     }
-    EXPECT_EQ(result.origin, platform::LoadAddress) << what;
-    const std::string got = digitsOf(result.bytes);
+    EXPECT_EQ(origin, platform::LoadAddress) << what;
+    const std::string got = digitsOf(bytes);
     if (got == digits)
         return;
     std::size_t at = 0;

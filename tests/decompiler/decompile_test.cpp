@@ -101,6 +101,29 @@ TEST(Walk, NeverBacktracksIntoAcceptedBytes)
     EXPECT_EQ(result.failedByte, 4);
 }
 
+// Asked to, the walk hands over a byte that starts no instruction as a data
+// line and goes on at the next byte; it never stops then.
+TEST(Walk, ListsBytesThatStartNoInstructionAsDataWhenAsked)
+{
+    const std::string program = "FF3E0ADD2600DD3E";
+    DecompileWalk walk(program, commands(), entries());
+    walk.listUndecodableAsData();
+    std::string lines;
+    while (walk.next())
+        lines += std::to_string(walk.line().lineNumber) + " " + std::to_string(walk.line().row) + " " +
+                 std::string(walk.line().command) + " " + std::string(walk.line().opCode) + "\n";
+    EXPECT_EQ(lines, "1 0 db FFh FF\n2 3 ld a,0Ah 3E0A\n3 7 ld ixh,00h DD2600\n4 0 db DDh DD\n5 0 db 3Eh 3E\n");
+    EXPECT_EQ(walk.failedByte(), 0);
+    EXPECT_EQ(walk.firstDataByte(), 1);
+    EXPECT_EQ(walk.dataByteCount(), 3);
+
+    DecompileWalk clean("3E0A", commands(), entries());
+    clean.listUndecodableAsData();
+    while (clean.skip()) {
+    }
+    EXPECT_EQ(clean.firstDataByte(), 0);
+}
+
 TEST(Walk, ProgramsPast32767DigitsKeepCounting)
 {
     const std::string nops(2 * 30000, '0');

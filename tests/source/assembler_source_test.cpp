@@ -3,7 +3,8 @@
 // for every instruction of the table, for random code and random bytes, and for
 // a 16 KiB program. The golden files pin what the source looks like.
 
-#include "analysis/flow.h"
+#include "analysis/analysis.h"
+#include "core/platform.h"
 #include "data_files/committed_tables.h"
 #include "data_files/z80_reference.h"
 #include "program_maker.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <random>
 
@@ -69,15 +71,17 @@ void expectReassembles(const std::string& digits, const std::string& source, con
             ADD_FAILURE() << what << ": " << std::string(error.what()).substr(0, 2000);
             continue;
         }
+        // The source starts with the AsmComp token, as the calculator holds the program.
+        const std::string expected = "BB6D" + digits;
         const std::string got = hexFromBytes(bytes);
-        if (got == digits)
+        if (got == expected)
             continue;
         std::size_t at = 0;
-        while (at < std::min(got.size(), digits.size()) && got[at] == digits[at])
+        while (at < std::min(got.size(), expected.size()) && got[at] == expected[at])
             ++at;
         ADD_FAILURE() << what << ": " << name << " assembles " << got.size() / 2 << " bytes for "
-                      << digits.size() / 2 << ", first difference at byte " << at / 2 << " (address "
-                      << std::hex << LoadAddress + at / 2 << std::dec << ")";
+                      << expected.size() / 2 << ", first difference at byte " << at / 2 << " (address "
+                      << std::hex << platform::LoadAddress - 2 + at / 2 << std::dec << ")";
     }
 }
 
@@ -106,7 +110,9 @@ TEST(AssemblerSource, GoldenProgramsGiveTheirSourceAndReassemble)
     const bool update = std::getenv("QUORVEL_UPDATE_GOLDEN") != nullptr;
     for (const std::filesystem::path& program : programs) {
         SCOPED_TRACE(program.filename().string());
-        const std::string digits = hexFromBytes(assembled(Assembler::Pasmo, readBinaryFile(program)));
+        std::string digits = hexFromBytes(assembled(Assembler::Pasmo, readBinaryFile(program)));
+        if (digits.starts_with("BB6D"))
+            digits.erase(0, 4);
         const std::string source = sourceOf(digits);
         std::filesystem::path golden = program;
         golden.replace_extension(".asm");
@@ -118,31 +124,73 @@ TEST(AssemblerSource, GoldenProgramsGiveTheirSourceAndReassemble)
     }
 }
 
+// The corpus of programs written as TI programmers write them
+// (tests/analysis/corpus): each source reassembles, and reads as theirs.
+TEST(AssemblerSource, CorpusProgramsReassembleAndUseTheSdkNames)
+{
+    const std::filesystem::path folder = std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests/analysis/corpus";
+    std::map<std::string, std::string> sources;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".hex")
+            continue;
+        std::string digits = readBinaryFile(entry.path());
+        while (!digits.empty() && (digits.back() == '\n' || digits.back() == '\r'))
+            digits.pop_back();
+        const std::string source = sourceOf(digits);
+        expectReassembles(digits, source, entry.path().filename().string());
+        sources[entry.path().stem().string()] = source;
+    }
+    ASSERT_TRUE(sources.contains("ion_maze") && sources.contains("buffers") && sources.contains("hello_menu"));
+    const struct {
+        const char* program;
+        const char* line;
+    } expected[] = {
+        {"hello_menu", "\tbcall(_GetKey)\n\tcp kClear\n"},
+        {"hello_menu", "\tcp kUp\n"},
+        {"ion_maze", "\tbcall(_GetCSC)\n\tor a\n"},
+        {"ion_maze", "\tcp skClear\n"},
+        {"ion_maze", "\tret\n\tjr nc,L9DA6\n\tdb \"Tile Maze 1.2\",00h\nL9DA6:\n"},
+        {"buffers", "\tld hl,plotSScreen+245\n"},
+        {"buffers", "\tld a,(appBackUpScreen+3)\n"},
+        {"buffers", "\tds 768,0FFh\n"},
+        {"mirage_menu", "\tdw L9E8D,L9E9A,L9EA5,L9EB0\n"},
+        {"inline_text", "\tcall L9DE5\n\tdb \"Inline text\",00h\n"},
+    };
+    for (const auto& e : expected)
+        EXPECT_NE(sources[e.program].find(e.line), std::string::npos)
+            << e.program << " lacks \"" << e.line << "\":\n" << sources[e.program];
+}
+
 // Every row of the command table once, in one program the flow walks through
 // (the rows that end a path come last), with operands that name nothing.
 TEST(AssemblerSource, EveryInstructionOfTheTableReassembles)
 {
-    const std::vector<std::string> pathEnds = {"ret", "reti", "retn", "jp (hl)", "jp (ix)", "jp (iy)", "jp yyxx", "jr xx"};
+    const CommandSet& commands = committedCommands();
+    const auto endsPath = [&commands](int row) {
+        const InstructionFacts& facts = commands.facts(row);
+        return facts.flow == Flow::ComputedJump ||
+               ((facts.flow == Flow::Return || facts.flow == Flow::Jump) && !facts.conditional);
+    };
     std::string digits;
-    for (const CommandRecord& row : committedCommands().table().rows()) {
-        if (std::find(pathEnds.begin(), pathEnds.end(), row.Mnemonic) != pathEnds.end())
+    for (int row = 1; row <= commands.CommandCount(); ++row) {
+        if (endsPath(row))
             continue;
         // Relative jumps to the next instruction; displacement 71h names no flag byte.
-        const bool relative = row.Mnemonic.starts_with("jr") || row.Mnemonic.starts_with("djnz");
-        digits += fillOperand(row, relative ? 0x00 : 0x71, 0x12);
+        const bool relative = commands.facts(row).operand == OperandKind::Relative;
+        digits += fillOperand(commands.table().row(row), relative ? 0x00 : 0x71, 0x12);
     }
     digits += "C9";
-    const ProgramLayout layout = analyseFlow(digits, committedCommands());
-    EXPECT_TRUE(std::none_of(layout.unitAt.begin(), layout.unitAt.end(), [](std::int32_t unit) { return unit < 0; }))
+    const Analysis analysis = analyse(digits, commands);
+    EXPECT_TRUE(std::all_of(analysis.pieces.begin(), analysis.pieces.end(),
+                            [](const Piece& piece) { return piece.kind == PieceKind::Code; }))
         << "every row is reached as code";
     expectReassembles(digits, sourceOf(digits), "every row");
 
     // The same with operands that name flag bytes, bits, RAM addresses and program addresses.
     std::string named;
-    for (const CommandRecord& row : committedCommands().table().rows())
-        if (std::find(pathEnds.begin(), pathEnds.end(), row.Mnemonic) == pathEnds.end() &&
-            !row.Mnemonic.starts_with("jr") && !row.Mnemonic.starts_with("djnz"))
-            named += fillOperand(row, 0x05, 0x84) + fillOperand(row, 0x9D, 0x9D);
+    for (int row = 1; row <= commands.CommandCount(); ++row)
+        if (!endsPath(row) && commands.facts(row).operand != OperandKind::Relative)
+            named += fillOperand(commands.table().row(row), 0x05, 0x84) + fillOperand(commands.table().row(row), 0x9D, 0x9D);
     named += "C9";
     const std::string source = sourceOf(named);
     EXPECT_NE(source.find("(iy+textFlags)"), std::string::npos);
@@ -175,6 +223,17 @@ TEST(AssemblerSource, SixteenKilobyteProgramReassemblesWithTheExecutionWarning)
     EXPECT_NE(sourceOf(code.substr(0, 2 * 8812)).find("WARNING"), std::string::npos);
     const std::string bytes = randomBytes(16384, random);
     expectReassembles(bytes, sourceOf(bytes), "16 KiB of bytes" + seedNote());
+
+    // Past FFFFh: said at the top, and placed from 0000h so that both
+    // assemblers still give exactly the bytes (not a 64 KiB image).
+    const std::string longCode =
+        bench::randomProgram(committedCommands(), platform::MaxLoadableBytes + 300, static_cast<unsigned>(random()));
+    ASSERT_GT(longCode.size() / 2, platform::MaxLoadableBytes);
+    const std::string longSource = sourceOf(longCode);
+    EXPECT_NE(longSource.find("WARNING: the program runs past FFFFh"), std::string::npos);
+    EXPECT_NE(longSource.find("\torg 0000h\n"), std::string::npos);
+    expectReassembles(longCode, longSource, "code past FFFFh" + seedNote());
+    EXPECT_EQ(sourceOf(longCode.substr(0, 2 * platform::MaxLoadableBytes)).find("runs past FFFFh"), std::string::npos);
 }
 
 // Small programs, each showing one rule of the flow and how the source writes it.
@@ -186,7 +245,10 @@ TEST(AssemblerSource, WritesTheFlowsCornerCases)
         std::vector<std::string> lines; // each must be in the source
         std::vector<std::string> absent;
     } cases[] = {
-        {"an empty program", "", {"; TI-83 Plus assembly program, 0 bytes\n", "\torg 9D95h\n"}, {"db", "equ"}},
+        {"an empty program: the AsmComp token alone",
+         "",
+         {"; TI-83 Plus assembly program, 0 bytes\n", "\torg 9D93h\n\tdb t2ByteTok,tAsmCmp\n"},
+         {"bcall", "L9D95"}},
         {"a jump into the middle of an instruction keeps the first decoding",
          // 9D95h ld a,18h ; 9D97h jr 9D96h, into the ld
          "3E1818FD",
@@ -201,20 +263,32 @@ TEST(AssemblerSource, WritesTheFlowsCornerCases)
          {"\tld hl,L9D99\n\tret\nL9D99:\n"},
          {}},
         {"jumps outside the program stay numbers; a relative one is written from $",
-         "C3004018FEC9", // jp 4000h ; (unreached) jr $
-         {"\tjp 4000h\n", "\tdb 18h,0FEh,0C9h\n"},
+         "3803C3004018F0C9", // jr c,$+5 ; jp 4000h ; jr 9D89h (leaves the program) ; ret
+         {"\tjp 4000h\n", "\tjr $+2-16\n"},
+         {}},
+        {"bytes the flow does not reach that jump out of the program are data",
+         "C3004018F0C9", // jp 4000h ; (unreached) jr 9D8Ah ; ret
+         {"\tjp 4000h\n", "\tdb 18h,0F0h,0C9h\n"},
          {}},
         {"a conditional jump continues both ways; its target gets a label",
          "2801AF3CC9", // jr z,+1 ; xor a ; inc a ; ret
          {"\tjr z,L9D98\n\txor a\n", "L9D98:\n\tinc a\n"},
          {}},
-        {"a two-letter string with its 0 and text bytes without one",
-         "C94869004142",
-         {"\tdb \"Hi\",0\n", "\tdb 41h,42h\n"},
-         {}},
+        {"text with enough letters, its 0 on its line; short letters stay numbers",
+         "C948656C6C6F2100004869004142",
+         {"\tdb \"Hello!\",00h\n", "\tdb 00h,48h,69h,00h,41h,42h\n"},
+         {"\"Hi\"", "\"AB\""}},
         {"a RAM address named and an unnamed one as a number",
-         "2A4B84224CFFC9", // ld hl,(curRow) ; ld (0FF4Ch),hl ; ret
-         {"curRow:\tequ 844Bh\n", "\tld hl,(curRow)\n", "\tld (0FF4Ch),hl\n"},
+         "2A4B84224C7FC9", // ld hl,(curRow) ; ld (7F4Ch),hl ; ret
+         {"curRow:\tequ 844Bh\n", "\tld hl,(curRow)\n", "\tld (7F4Ch),hl\n"},
+         {}},
+        {"a restart by the SDK's name",
+         "D7C9", // rst 10h ; ret
+         {"rFINDSYM:\tequ 10h\n", "\trst rFINDSYM\n"},
+         {}},
+        {"a RAM address a little past a name is that name and an offset",
+         "213594C9", // ld hl,plotSScreen+245 ; ret
+         {"plotSScreen:\tequ 9340h\n", "\tld hl,plotSScreen+245\n"},
          {}},
         {"an IY offset without a named group stays a number, an IX one is signed",
          "FDCB7FC6DD7E80C9", // set 0,(iy+127) ; ld a,(ix-128) ; ret

@@ -40,7 +40,7 @@ TEST(CliSource, PrintsTheSourceOfAFileOrStandardInput)
         const ProcessResult run = cli.run(arguments, "EF4045C9");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("_ClrLCDFull:\tequ 4540h\n"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("\trst 28h\t; bcall(_ClrLCDFull)\n\tdw _ClrLCDFull\n\tret\n"), std::string::npos);
+        EXPECT_NE(run.out.find("\tbcall(_ClrLCDFull)\n\tret\n"), std::string::npos);
     }
     // A calculator file, as pack writes it, gives the same source as its hex.
     ASSERT_EQ(cli.run({"pack", "-o", cli.path("HELLO.8xp").string(), cli.path("prog.hex").string()}).exitCode, 0);

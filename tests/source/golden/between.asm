@@ -1,8 +1,11 @@
 ; TI-83 Plus assembly program, 49 bytes, 9D95h to 9DC5h
-; Written by Quorvel; pasmo and z80asm assemble it to the program's bytes.
+; Written by Quorvel; pasmo and z80asm assemble it to the AsmComp token and the program's bytes.
 
-	org 9D95h
+t2ByteTok:	equ 0BBh
+tAsmCmp:	equ 6Dh
 
+	org 9D93h
+	db t2ByteTok,tAsmCmp
 	call L9DAD
 	ld a,(L9DA2)
 	ld (L9DC0+1),a

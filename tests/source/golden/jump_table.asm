@@ -1,8 +1,11 @@
 ; TI-83 Plus assembly program, 31 bytes, 9D95h to 9DB3h
-; Written by Quorvel; pasmo and z80asm assemble it to the program's bytes.
+; Written by Quorvel; pasmo and z80asm assemble it to the AsmComp token and the program's bytes.
 
-	org 9D95h
+t2ByteTok:	equ 0BBh
+tAsmCmp:	equ 6Dh
 
+	org 9D93h
+	db t2ByteTok,tAsmCmp
 	ld a,(L9DB3)
 	add a,a
 	ld e,a
@@ -15,9 +18,7 @@
 	ld l,a
 	jp (hl)
 L9DA5:
-	dw L9DAB
-	dw L9DAE
-	dw L9DB1
+	dw L9DAB,L9DAE,L9DB1
 L9DAB:
 	ld a,01h
 	ret

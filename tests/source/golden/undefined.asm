@@ -1,8 +1,11 @@
 ; TI-83 Plus assembly program, 16 bytes, 9D95h to 9DA4h
-; Written by Quorvel; pasmo and z80asm assemble it to the program's bytes.
+; Written by Quorvel; pasmo and z80asm assemble it to the AsmComp token and the program's bytes.
 
-	org 9D95h
+t2ByteTok:	equ 0BBh
+tAsmCmp:	equ 6Dh
 
+	org 9D93h
+	db t2ByteTok,tAsmCmp
 	ld a,03h
 	cp 03h
 	jr z,L9D9D

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "analysis/marks.h"
+#include "core/command_set.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorvel {
+
+// What a stretch of a program is, as its author would have written it.
+enum class PieceKind : std::uint8_t {
+    Code,  // one instruction
+    Word,  // a 16-bit word (dw), such as an entry of a table of addresses
+    Text,  // printable characters, with the 0 that ends them when there is one
+    Fill,  // one byte repeated: reserved space, a cleared buffer
+    Bytes, // anything else (db)
+};
+
+struct Piece {
+    std::uint32_t offset = 0; // from the program's first byte
+    std::uint16_t length = 0; // a long stretch of data is several pieces
+    std::int16_t row = 0;     // Code: the command-table row
+    std::uint16_t operand = 0; // Code: the operand's raw value; Word: the word
+    PieceKind kind = PieceKind::Bytes;
+    bool zeroEnded = false; // Text: the last byte is the 0 after the characters
+};
+
+// The program headers of the usual shells, which all start with bytes the OS
+// would run (a ret) followed by the shell's data, the code entry after it.
+enum class Shell : std::uint8_t { None, Ion, MirageOS, DoorsCS };
+
+// A program split into code and data.
+struct Analysis {
+    std::uint32_t size = 0;
+    std::vector<std::uint8_t> bytes;
+    std::vector<Piece> pieces; // in order, covering every byte exactly once
+    static constexpr std::uint32_t LongestPiece = 0xFFFF;
+    // Offsets (0 to size, the end included) that code or a table refers to
+    // inside the program: where the source needs labels.
+    std::vector<std::uint32_t> references;
+    // Things worth a comment, by offset (sorted): entries the flow could not take.
+    std::vector<std::pair<std::uint32_t, std::string>> notes;
+    Shell shell = Shell::None;
+    std::uint32_t shellEntry = 0; // where the shell starts the program's code
+
+    // The index of the piece holding offset (offset < size).
+    std::size_t pieceAt(std::uint32_t offset) const;
+    bool isCode(std::uint32_t offset) const { return pieces[pieceAt(offset)].kind == PieceKind::Code; }
+};
+
+// Splits programDigits (hex digits, either case; a last unpaired digit is
+// ignored) into code and data:
+// - the flow from the first byte (and from a shell header's code entry), taking
+//   branches both ways and calls, ends at ret, unconditional jumps and jp (hl);
+// - the user's marks are fixed: a Code mark is followed from its first byte,
+//   the other kinds are data of that form;
+// - addresses loaded and then pushed, jumped to through jp (hl) or stored as a
+//   vector are code entries; a table read before a jp (hl) holds code entries;
+// - a call to a routine that takes its return address off the stack is
+//   followed by inline data;
+// - what the flow did not reach is read as fills (runs of 00h or FFh), text
+//   (enough letters), tables of addresses inside the program, and code where
+//   a stretch decodes cleanly, stays inside the program and ends its path.
+// Throws TableRowError like CommandSet::FindRow.
+Analysis analyse(std::string_view programDigits, const CommandSet& commands, const Marks& marks = {});
+
+// The address of an offset of the program once loaded (platform::LoadAddress on), wrapping past FFFFh.
+std::uint16_t addressOf(std::uint32_t offset);
+
+} // namespace quorvel

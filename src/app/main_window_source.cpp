@@ -1,0 +1,86 @@
+// The main window's side of the Source window: F3 and the menu entries that
+// show it, and the marks file read when a program is opened and written when
+// it is saved.
+
+#include "app/latin1.h"
+#include "app/listing_model.h"
+#include "app/main_window.h"
+#include "app/program_text_box.h"
+#include "app/source_window.h"
+
+#include "data/equates.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeView>
+
+#include <memory>
+
+namespace quorvel {
+
+void Form1::buildSourceActions()
+{
+    showSourceAction = new QAction(QStringLiteral("Show Source Window"), this);
+    showSourceAction->setShortcut(QKeySequence(Qt::Key_F3));
+    showSourceAction->setShortcutContext(Qt::WindowShortcut);
+    showSourceAction->setShortcutVisibleInContextMenu(true);
+    showSourceAction->setEnabled(false); // until the tables are loaded
+    addAction(showSourceAction);
+    connect(showSourceAction, &QAction::triggered, this, &Form1::showSourceWindow);
+    ListView1->insertAction(ListView1->actions().value(0), showSourceAction);
+    programBox()->setLeadingActions({openAction, saveAction, saveAsAction, saveSourceAction, showSourceAction});
+}
+
+void Form1::buildSourceWindow()
+{
+    sourceWindow_ = new SourceWindow(SourceTables{commands_, entryPoints_, sourceNames_}, Text3, *dialogs_, this);
+    sourceWindow_->saveProgram = [this] { saveProgram(); };
+    // The SDK's names for the assembler; without equates.txt it names what it does not know.
+    auto names = std::make_shared<EquateSet>();
+    try {
+        *names = EquateSet(readEquates(QDir(dataFolder_).filePath(QString::fromLatin1(EquatesFileName)).toStdString()));
+    } catch (const std::exception&) {
+    }
+    sourceWindow_->assembleSource = [commands = &commands_, names](std::string_view source) {
+        return assembler::assemble(source, *commands, *names);
+    };
+    showSourceAction->setEnabled(true);
+}
+
+SourceWindow* Form1::sourceWindow() const { return sourceWindow_; }
+
+bool Form1::marksModified() const { return sourceWindow_ && sourceWindow_->state().marksModified(); }
+
+void Form1::showSourceWindow()
+{
+    if (sourceWindow_)
+        sourceWindow_->showWindow();
+}
+
+void Form1::programOpened(const QString& path)
+{
+    if (!sourceWindow_)
+        return;
+    sourceWindow_->setProgramName(programName_.empty() ? QFileInfo(path).completeBaseName() : fromBytes(programName_));
+    sourceWindow_->loadMarksBeside(path);
+    if (!listing_->stale())
+        return;
+    // The linear walk cannot list this program: the listing shows none of
+    // the previous one, and the Source window shows what the flow finds.
+    live_.reset();
+    listing_->replaceAll({});
+    listing_->setStale(false);
+    updateAddToCaption();
+    sourceWindow_->showWindow();
+}
+
+void Form1::programSaved(const QString& path)
+{
+    if (!sourceWindow_)
+        return;
+    sourceWindow_->setProgramName(programName_.empty() ? QFileInfo(path).completeBaseName() : fromBytes(programName_));
+    sourceWindow_->saveMarksBeside(path);
+}
+
+} // namespace quorvel

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/dialogs.h"
+#include "assembler/assembler.h"
+#include "decompiler/program_digits.h"
+#include "sourceview/source_view_state.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QTimer;
+
+namespace quorvel {
+
+class SourceHighlighter;
+class SourceWindow;
+
+// The source text with a margin of addresses; edits, clicks and tooltips go to the window.
+class SourceEditor : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit SourceEditor(SourceWindow& window);
+
+    int marginWidth() const;
+    // Makes room for the margin at the width the font needs.
+    void updateMargin();
+    void paintMargin(QPaintEvent* event);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    SourceWindow& window_;
+    QWidget* margin_ = nullptr;
+};
+
+// "Source — NAME": the program as assembler source beside the listing, with
+// code and data told apart by the flow, following the program text as it is
+// typed. Clicking a line selects its digits in the program box; the caret in
+// the program box shows its line here. The user marks lines as code or data,
+// renames labels and adds comments (with undo), and may edit the source and
+// assemble it back into the program text.
+class SourceWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // programBox is the main window's program text; tables and dialogs outlive the window.
+    SourceWindow(const SourceTables& tables, QPlainTextEdit* programBox, Dialogs& dialogs,
+                 QWidget* parent = nullptr);
+    ~SourceWindow() override;
+
+    // The program's name for the title; empty for "Untitled".
+    void setProgramName(const QString& name);
+    // Shows the window, up to date, and brings it forward.
+    void showWindow();
+    // Writes the source again from the program text now (it does so by
+    // itself after a short pause in typing).
+    void refresh();
+
+    // The marks file beside a program file: read when the program is opened
+    // (a file that does not fit is reported and left unused), written when it is saved.
+    void loadMarksBeside(const QString& programFile);
+    bool saveMarksBeside(const QString& programFile);
+
+    // The source lines: first and last selected, the one holding the caret.
+    std::pair<std::uint32_t, std::uint32_t> selectedLines() const;
+    void selectLine(std::uint32_t line);
+    // The corrections, on the selected lines or the label at the caret.
+    void markSelection(MarkKind kind);
+    void clearSelectionMarks();
+    void renameLabelAtCaret();
+    void commentSelection();
+    void removeComment();
+    void undoMarks();
+    void redoMarks();
+    void goToDefinitionAtCaret();
+    void goBack();
+    // Assembles the source as it stands in the window into the program text.
+    void assembleIntoProgram();
+    // Puts the source back as the program's, dropping the edits.
+    void revertEdits();
+
+    // What is shown, for the tests.
+    const SourceViewState& state() const { return state_; }
+    bool edited() const { return edited_; }
+    QString status() const;
+    // The source line highlighted for the program box's caret, or -1.
+    int highlightedLine() const { return highlightedLine_; }
+    // The assembler's errors as underlined in the text: line (0-based), message.
+    const std::vector<std::pair<int, QString>>& shownErrors() const { return shownErrors_; }
+    QString toolTipAt(const QPoint& viewportPosition) const;
+
+    // The assembler run by Assemble; by default the program's own.
+    std::function<assembler::Result(std::string_view source)> assembleSource;
+    // Run by Ctrl+S: saves the program (and so the marks).
+    std::function<void()> saveProgram;
+
+    SourceEditor* text = nullptr;
+    QAction* markActions[5] = {};
+    QAction* clearMarksAction = nullptr;
+    QAction* renameAction = nullptr;
+    QAction* commentAction = nullptr;
+    QAction* removeCommentAction = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+    QAction* definitionAction = nullptr;
+    QAction* backAction = nullptr;
+    QAction* assembleAction = nullptr;
+    QAction* revertAction = nullptr;
+    QAction* saveAction = nullptr;
+
+private:
+    friend class SourceEditor;
+
+    void buildActions();
+    void readProgramBox();
+    // Shows the state's source, changing only the lines that differ.
+    void showSource();
+    void sourceClicked();
+    void programCaretMoved();
+    void textEdited();
+    void setStatus(const QString& text);
+    void updateActions();
+    void updateTitle();
+    void jumpTo(const std::string& label);
+    bool refuseWhileEdited();
+    void showLineHighlight();
+    void showErrors(const std::vector<assembler::Error>& errors);
+
+    SourceViewState state_;
+    QPlainTextEdit* programBox_;
+    // The program box's text as last read: its digits and where each stands
+    // among the blanks and line breaks the user keeps between them.
+    ProgramDigits programText_;
+    Dialogs& dialogs_;
+    SourceHighlighter* highlighter_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer* followTimer_ = nullptr;
+    QString programName_;
+    bool showing_ = false;   // the text is being set from the program
+    bool selecting_ = false; // the program box's selection is being set from here
+    bool edited_ = false;
+    int highlightedLine_ = -1;
+    std::vector<std::pair<int, QString>> shownErrors_;
+    QList<QTextEdit::ExtraSelection> errorSelections_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,157 @@
+#include "analysis/marks_file.h"
+
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+// b_call(_ClrLCDFull), ld hl,"HI" pointer, b_call(_PutS), ret, "HI",0
+const std::string Program = "EF4045219D9DEF0A45C94849000000";
+
+Marks sampleMarks()
+{
+    Marks marks;
+    marks.marks = {{10, 3, MarkKind::Text}, {13, 2, MarkKind::Fill}};
+    marks.labels = {{0, "Start"}, {10, "Greeting"}, {15, "_end"}};
+    marks.comments = {{0, "clear the screen"}, {3, "a \"quoted\" word, a tab\tand \\ and ü"}};
+    return marks;
+}
+
+TEST(MarksFile, RoundTripsEveryKindOfMark)
+{
+    Marks marks = sampleMarks();
+    marks.marks.insert(marks.marks.begin(),
+                       {{0, 3, MarkKind::Code}, {3, 3, MarkKind::Bytes}, {6, 4, MarkKind::Words}});
+    const std::string text = marksFileText(Program, marks);
+    const MarksRead read = readMarksText(text, Program);
+    ASSERT_TRUE(read.loaded()) << read.problem << "\n" << text;
+    EXPECT_EQ(read.marks, marks);
+    // Lower-case digits are the same program.
+    std::string lower = Program;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(readMarksText(text, lower).loaded());
+}
+
+TEST(MarksFile, IsReadableJsonWithTheProgramsSizeAndCrc)
+{
+    const std::string text = marksFileText(Program, sampleMarks());
+    EXPECT_NE(text.find("\"quorvel-marks\": 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"size\": 15"), std::string::npos) << text;
+    EXPECT_NE(text.find("{\"offset\": 10, \"length\": 3, \"kind\": \"text\"}"), std::string::npos) << text;
+    EXPECT_NE(text.find("{\"offset\": 0, \"name\": \"Start\"}"), std::string::npos) << text;
+    // The CRC-32 check value of the standard.
+    const std::string check = "123456789";
+    EXPECT_EQ(crc32({reinterpret_cast<const std::uint8_t*>(check.data()), check.size()}), 0xCBF43926u);
+    EXPECT_EQ(programCrc32("313233343536373839"), 0xCBF43926u);
+    EXPECT_EQ(programCrc32("3132333435363738393"), 0xCBF43926u); // a last unpaired digit is no byte
+}
+
+TEST(MarksFile, LeavesOutWhatRunsPastTheProgram)
+{
+    Marks marks;
+    marks.marks = {{12, 10, MarkKind::Bytes}, {40, 2, MarkKind::Words}};
+    marks.labels = {{15, "End"}, {16, "Beyond"}};
+    marks.comments = {{99, "gone"}};
+    const MarksRead read = readMarksText(marksFileText(Program, marks), Program);
+    ASSERT_TRUE(read.loaded()) << read.problem;
+    EXPECT_EQ(read.marks.marks, (std::vector<Mark>{{12, 3, MarkKind::Bytes}}));
+    EXPECT_EQ(read.marks.labels, (std::map<std::uint32_t, std::string>{{15, "End"}}));
+    EXPECT_TRUE(read.marks.comments.empty());
+}
+
+TEST(MarksFile, AcceptsJsonAsPeopleWriteIt)
+{
+    // Other spacing and order, escapes, fields left out, unknown fields kept out of the way.
+    const std::string text = "\xEF\xBB\xBF{\"comments\":[{\"text\":\"caf\\u00e9 \\ud83d\\ude00\",\"offset\":2}],"
+                             "\"program\":{\"crc32\":\"" +
+                             [] {
+                                 char crc[9];
+                                 std::snprintf(crc, sizeof crc, "%08x", programCrc32(Program));
+                                 return std::string(crc);
+                             }() +
+                             "\",\"size\":15,\"note\":null},\r\n\t\"quorvel-marks\" : 1 , \"extra\": [true, false, -1.5e3]}";
+    const MarksRead read = readMarksText(text, Program);
+    ASSERT_TRUE(read.loaded()) << read.problem;
+    EXPECT_EQ(read.marks.comments.at(2), "caf\xC3\xA9 \xF0\x9F\x98\x80");
+    EXPECT_TRUE(read.marks.marks.empty());
+}
+
+TEST(MarksFile, RefusesAFileThatIsNotOneOrDoesNotFit)
+{
+    const std::string good = marksFileText(Program, sampleMarks());
+    const auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const struct {
+        std::string text;
+        std::string program;
+        std::string problem;
+    } cases[] = {
+        {good, Program + "00", "made for a program of 15 bytes, and this one has 16"},
+        {good, "00" + Program.substr(2), "made for other bytes"},
+        {"", Program, "line 1, column 1: the text ends where a value should be"},
+        {"[]", Program, "not a JSON object"},
+        {"{\"marks\": []}", Program, "no \"quorvel-marks\""},
+        {replaced("\"quorvel-marks\": 1", "\"quorvel-marks\": 2"), Program, "another version"},
+        {good + "x", Program, "text after the end"},
+        {replaced("\"size\": 15,", "\"size\": 15,,"), Program, "line 3, column"},
+        {replaced("\"size\": 15", "\"size\": 015"), Program, "not a JSON number"},
+        {replaced("\"size\": 15", "\"size\": 15.5"), Program, "not a whole number"},
+        {replaced("\"size\": 15", "\"size\": \"15\""), Program, "\"size\" is not a whole number"},
+        {replaced("\"size\": 15", "\"size\": 15, \"size\": 15"), Program, "\"size\" is given twice"},
+        {replaced("\"kind\": \"text\"", "\"kind\": \"sprite\""), Program, "\"sprite\" is not a kind of mark"},
+        {replaced("\"length\": 3", "\"length\": 0"), Program, "marks entry 1 has length 0"},
+        {replaced("\"offset\": 13, \"length\": 2", "\"offset\": 13, \"length\": 3"), Program,
+         "marks entry 2 runs past the program's end"},
+        {replaced("\"offset\": 13", "\"offset\": 11"), Program, "marks entry 2 overlaps"},
+        {replaced("\"Greeting\"", "\"2nd\""), Program, "\"2nd\" cannot be a label"},
+        {replaced("\"Greeting\"", "\"hl\""), Program, "\"hl\" cannot be a label"},
+        {replaced("\"Greeting\"", "\"Start\""), Program, "\"Start\" names two places"},
+        {replaced("clear the screen", "two\\nlines"), Program, "comments entry 1 holds a line break"},
+        {replaced("clear the screen", "bad \\x escape"), Program, "an unknown escape"},
+        {replaced("clear the screen", "lone \\ud800"), Program, "a lone UTF-16 surrogate"},
+        {replaced("clear the screen", "raw \x01 byte"), Program, "a control character"},
+        {replaced("\"marks\": [", "\"marks\": {\"a\": 1}, \"x\": ["), Program, "\"marks\" is not a list"},
+        {std::string(40, '[') + std::string(40, ']'), Program, "nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        const MarksRead read = readMarksText(c.text, c.program);
+        EXPECT_EQ(read.status, MarksRead::Status::Refused) << c.problem;
+        EXPECT_NE(read.problem.find(c.problem), std::string::npos) << "expected: " << c.problem << "\ngot: " << read.problem;
+        EXPECT_TRUE(read.marks.empty()) << c.problem;
+    }
+}
+
+TEST(MarksFile, IsFoundBesideTheProgramFile)
+{
+    testing_support::TempFolder folder;
+    const std::filesystem::path program = folder / "GAME.8xp";
+    EXPECT_EQ(marksFilePath(program), folder / "GAME.8xp.quorvel");
+    EXPECT_EQ(readMarksFile(marksFilePath(program), Program).status, MarksRead::Status::Absent);
+    std::ofstream(marksFilePath(program)) << marksFileText(Program, sampleMarks());
+    const MarksRead read = readMarksFile(marksFilePath(program), Program);
+    ASSERT_TRUE(read.loaded()) << read.problem;
+    EXPECT_EQ(read.marks, sampleMarks());
+    EXPECT_EQ(readMarksFile(folder.path(), Program).status, MarksRead::Status::Refused); // a folder
+}
+
+TEST(MarksFile, KnowsWhatCanBeALabel)
+{
+    for (const char* name : {"Start", "_loop", "L9DA0", "a1", "draw_sprite2"})
+        EXPECT_TRUE(isLabelName(name)) << name;
+    for (const char* name : {"", "1st", "two words", "A", "HL", "nz", "ix", "x-y", "caf\xC3\xA9"})
+        EXPECT_FALSE(isLabelName(name)) << name;
+    EXPECT_FALSE(isLabelName(std::string(65, 'x')));
+}
+
+} // namespace
+} // namespace quorvel
