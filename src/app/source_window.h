@@ -3,7 +3,7 @@
 #include "app/dialogs.h"
 #include "assembler/assembler.h"
 #include "decompiler/program_digits.h"
-#include "sourceview/source_view_state.h"
+#include "source/source_view_state.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>

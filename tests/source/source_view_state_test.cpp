@@ -4,7 +4,7 @@
 
 #include "core/executable_folder.h"
 #include "data_files/committed_tables.h"
-#include "sourceview/source_view_state.h"
+#include "source/source_view_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sourceview/source_view_state.h"
+#include "source/source_view_state.h"
 
 #include "analysis/marks_file.h"
 #include "core/platform.h"
