@@ -34,6 +34,8 @@ constexpr std::uint32_t MaxText = 1024;
 constexpr std::uint32_t MaxCandidate = 2048;
 // Likely code needs this many instructions (a call counting twice).
 constexpr int MinCandidate = 3;
+// How many jumps deep likely code is followed to check where they land.
+constexpr int MaxJumpDepth = 2;
 // How many instructions after a pointer is loaded are searched for its use.
 constexpr int UseWindow = 16;
 
@@ -609,7 +611,7 @@ private:
     // (or, intoCode, runs into code already found) before anything else is
     // met. Loose: jumps and calls may also leave the program (code copied
     // elsewhere to run).
-    bool cleanCode(std::uint32_t offset, bool loose, int minimum = MinCandidate, bool intoCode = false)
+    bool cleanCode(std::uint32_t offset, bool loose, int minimum = MinCandidate, bool intoCode = false, int depth = 0)
     {
         // A strict reading that failed on an instruction fails from every
         // instruction start before it on the way.
@@ -644,8 +646,11 @@ private:
             if (!bad && (facts.flow == Flow::Jump || facts.flow == Flow::Call)) {
                 const std::optional<std::uint16_t> address = instruction->target(addressOf(at));
                 const std::optional<std::uint32_t> target = address ? inside(*address, false) : std::nullopt;
+                // A jump into what nothing has claimed must land on code as clean.
                 if (target)
-                    bad = claim_[*target] == CodeBody || claim_[*target] == Data;
+                    bad = claim_[*target] == CodeBody || claim_[*target] == Data ||
+                          (claim_[*target] == Free && (*target < at || *target >= at + facts.length) &&
+                           !landsOnCleanCode(*target, loose, depth));
                 else
                     bad = !(loose && facts.operand == OperandKind::Word);
             }
@@ -673,6 +678,15 @@ private:
             for (const std::uint32_t v : visited)
                 failed_[v] = true;
         return ok;
+    }
+
+    // Whether a jump target inside a stretch being read as code is code too:
+    // read it the same way, a few jumps deep.
+    bool landsOnCleanCode(std::uint32_t target, bool loose, int depth)
+    {
+        if (depth >= MaxJumpDepth)
+            return true;
+        return cleanCode(target, loose, 1, true, depth + 1);
     }
 
     // How many unconditional jp instructions to places inside the program
@@ -713,10 +727,23 @@ private:
         return found;
     }
 
+    // Whether bytes at offset follow a place the code reads as data, with
+    // only data and no other label between: the rest of that data, not code.
+    bool inDataRegion(std::uint32_t offset) const
+    {
+        for (std::uint32_t at = offset + 1, steps = 0; at-- > 0 && steps < MaxCandidate; ++steps) {
+            if (dataReferenced_[at])
+                return true;
+            if (referenced_[at] || claim_[at] == CodeStart || claim_[at] == CodeBody)
+                return false;
+        }
+        return false;
+    }
+
     bool scanGap(std::uint32_t begin, std::uint32_t end)
     {
         bool found = false;
-        bool dataRegion = false;
+        bool dataRegion = inDataRegion(begin);
         for (std::uint32_t at = begin; at < end;) {
             if (claim_[at] != Free) {
                 ++at;
@@ -729,7 +756,6 @@ private:
             if (const std::uint32_t fill = fillAt(at, end); fill > 0) {
                 addData(at, fill, PieceKind::Fill);
                 at += fill;
-                dataRegion = false;
                 continue;
             }
             if (const std::uint32_t text = textAt(at, end); text > 0) {
@@ -755,7 +781,11 @@ private:
                 found = true;
                 continue;
             }
-            if (!dataRegion && cleanCode(at, false)) {
+            // A gap with code on both sides that decodes cleanly up to the
+            // code after it is code: "ld e,8" falling into the routine it sets up.
+            const bool island = at == begin && begin > 0 && claim_[begin - 1] != Data && claim_[begin - 1] != Free &&
+                                end < size_ && claim_[end] == CodeStart;
+            if (!dataRegion && (island ? cleanCode(at, false, 1, true) : cleanCode(at, false))) {
                 // Followed at once, so that the rest of the gap is read knowing it.
                 pending_.push_back(at);
                 follow();
@@ -783,6 +813,7 @@ private:
             offset = end;
         }
         std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+        pieces_.shrink_to_fit();
         result_.pieces = std::move(pieces_);
         for (std::uint32_t at = 0; at <= size_; ++at)
             if (referenced_[at])

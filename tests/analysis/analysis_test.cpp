@@ -54,8 +54,8 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
          // ret ; jp 9D9Ch ; jp 9D9Eh ; 9D9C: xor a ; ret ; 9D9E: inc a ; ret
          "C9" "C39C9D" "C39E9D" "AFC9" "3CC9", "CCCCCCCCCCC"},
         {"a routine that pops its return address and pushes it back takes no inline data",
-         // call 9D9Ah ; ret ; (unreached pop hl) ; 9D9A: pop bc ; pop hl ; push hl ; push bc ; ret
-         "CD9A9DC9" "E1" "C1E1E5C5C9", "CCCCDCCCCC"},
+         // call 9D9Ah ; ret ; (unreached 00h) ; 9D9A: pop bc ; pop hl ; push hl ; push bc ; ret
+         "CD9A9DC9" "00" "C1E1E5C5C9", "CCCCDCCCCC"},
         {"Doors CS: xor d, ret, jr to the code; the header's words between",
          // xor d ; ret ; jr +6 ; dw 0 ; db 7,0 ; dw 0 ; xor a ; ret
          "AAC91806" "0000" "0700" "0000" "AFC9", "CCCC" + std::string(6, 'D') + "CC"},
