@@ -56,6 +56,21 @@ std::string fixedText(std::string text)
 bool quotable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\'; }
 bool isLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
+bool isSymbol(std::string_view name)
+{
+    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+           });
+}
+
+// "L9DA0": the form of the labels the writer makes up.
+bool isAddressLabel(std::string_view name)
+{
+    return name.size() == 5 && (name[0] == 'L' || name[0] == 'l') &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
 bool sameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -86,9 +101,17 @@ public:
         labelAt_.assign(size + 1, false);
         for (const std::uint32_t reference : analysis_.references)
             labelAt_[startOf(reference)] = true;
-        for (const auto& [offset, name] : marks_.labels)
-            if (offset <= size)
-                labelAt_[startOf(offset)] = true;
+        // The user's names where an assembler takes them: a symbol, used once,
+        // not the L form the writer gives other labels; a name inside an
+        // instruction names its start.
+        std::set<std::string> taken;
+        for (const auto& [offset, name] : marks_.labels) {
+            if (offset > size || !isSymbol(name) || isAddressLabel(name) || !taken.insert(name).second)
+                continue;
+            const std::uint32_t start = startOf(offset);
+            labelAt_[start] = true;
+            userLabels_.emplace(start, name);
+        }
         for (const auto& [offset, note] : analysis_.notes)
             notes_[startOf(offset)].push_back(note);
         for (const auto& [offset, comment] : marks_.comments)
@@ -145,7 +168,7 @@ private:
 
     std::string labelName(std::uint32_t offset) const
     {
-        if (const auto user = marks_.labels.find(offset); user != marks_.labels.end() && !user->second.empty())
+        if (const auto user = userLabels_.find(offset); user != userLabels_.end())
             return user->second;
         char text[8];
         std::snprintf(text, sizeof text, "L%04X", static_cast<unsigned>(addressOf(offset)));
@@ -540,6 +563,7 @@ private:
     std::map<std::uint32_t, std::vector<std::string>> notes_;
     std::string body_;
     std::vector<SourceLine> lines_;
+    std::map<std::uint32_t, std::string> userLabels_;
     bool withMap_ = true;
     bool relocated_ = false;
     SourceDocument document_;
