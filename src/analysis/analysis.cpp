@@ -463,13 +463,25 @@ private:
                            facts.operand == OperandKind::None && facts.indexRegister == Register::None &&
                            facts.destination != Register::None) {
                     readThrough = true;
-                } else if (endsPath(facts) || facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
+                } else if (isBlockCopy(at)) {
+                    // ldir/lddr: what it points at is copied elsewhere, to run there or be read there.
+                    return readThrough ? Use::Data : Use::MaybeData;
+                } else if (facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
+                    // Handed to a routine: what routines take is data.
+                    return Use::Data;
+                } else if (endsPath(facts)) {
                     break;
                 }
             }
             at += facts.length;
         }
         return Use::MaybeData;
+    }
+
+    // ldir (EDh B0h) and lddr (EDh B8h), the block copies.
+    bool isBlockCopy(std::uint32_t offset) const
+    {
+        return offset + 1 < size_ && byte(offset) == 0xED && (byte(offset + 1) == 0xB0 || byte(offset + 1) == 0xB8);
     }
 
     // Words from offset that each point at a place inside the program where
@@ -759,8 +771,11 @@ private:
                 continue;
             }
             if (const std::uint32_t text = textAt(at, end); text > 0) {
-                addData(at, text, PieceKind::Text, byte(at + text - 1) == 0);
+                const bool zeroEnded = byte(at + text - 1) == 0;
+                addData(at, text, PieceKind::Text, zeroEnded);
                 at += text;
+                // A string ends at its 0; what follows may be code again.
+                dataRegion = dataRegion && !zeroEnded;
                 continue;
             }
             if (dataReferenced_[at]) {

@@ -59,6 +59,14 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
         {"Doors CS: xor d, ret, jr to the code; the header's words between",
          // xor d ; ret ; jr +6 ; dw 0 ; db 7,0 ; dw 0 ; xor a ; ret
          "AAC91806" "0000" "0700" "0000" "AFC9", "CCCC" + std::string(6, 'D') + "CC"},
+        {"a routine nothing calls after a string the code prints is code",
+         // ld hl,9D9Ch ; bcall(_PutS) ; ret ; "Hi you",0 ; ld a,5 ; bcall(_PutC) ; ret
+         "219C9D" "EF0A45" "C9" "486920796F7500" "3E05" "EF0445" "C9",
+         "CCCCCCC" + std::string(7, 'D') + "CCCCCC"},
+        {"bytes after a sprite the code draws stay data up to the next label",
+         // ld hl,9D9Ch ; call 9DA4h ; ret ; 8 sprite bytes ; 9DA4: ret
+         "219C9D" "CDA49D" "C9" "3C7E3E05C9C9C9C9" "C9",
+         "CCCCCCC" + std::string(8, 'D') + "C"},
         {"unreached bytes that jump out of the program are data",
          "C9" "18F0" "C9", "CDDD"},
     };
