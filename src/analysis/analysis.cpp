@@ -154,9 +154,14 @@ private:
     void applyMarks()
     {
         for (const Mark& mark : marks_.marks) {
-            if (mark.offset >= size_)
+            if (mark.offset >= size_ || mark.length == 0)
                 continue;
             const std::uint32_t end = std::min<std::uint64_t>(size_, std::uint64_t{mark.offset} + mark.length);
+            // Marks do not overlap; one that would is left out rather than
+            // let two pieces hold one byte.
+            if (mark.kind != MarkKind::Code &&
+                std::any_of(claim_.begin() + mark.offset, claim_.begin() + end, [](std::uint8_t c) { return c != Free; }))
+                continue;
             switch (mark.kind) {
             case MarkKind::Code:
                 pending_.push_back(mark.offset);

@@ -83,6 +83,11 @@ TEST(Analysis, TakesTheUsersMarksAsFixed)
     // A text mark holds over code the flow would take.
     marks.marks = {{2, 2, MarkKind::Text}};
     EXPECT_EQ(splitOf("3E01C9C9", marks), "CCDD");
+    // Empty marks, marks past the end and a mark overlapping another are left out.
+    marks.marks = {{0, 0, MarkKind::Text}, {2, 0, MarkKind::Words}, {9, 4, MarkKind::Bytes}};
+    EXPECT_EQ(splitOf("3E01C9C9", marks), "CCCD");
+    marks.marks = {{2, 2, MarkKind::Bytes}, {3, 1, MarkKind::Text}};
+    EXPECT_EQ(splitOf("3E01C9C9", marks), "CCDD");
 }
 
 } // namespace
