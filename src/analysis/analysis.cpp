@@ -53,6 +53,8 @@ public:
         referenced_.assign(size_ + 1, false);
         dataReferenced_.assign(size_ + 1, false);
         failed_.assign(size_, false);
+        // About one piece for every two bytes; more only in code of one-byte instructions.
+        pieces_.reserve(size_ / 2 + 64);
     }
 
     Analysis run()
@@ -412,7 +414,9 @@ private:
                 return;
             if (const std::optional<std::uint32_t> target = inside(*address)) {
                 referenced_[*target] = true;
-                if (*target < size_)
+                // Code already read, and the next instruction, which the flow
+                // reads anyway, need no entry of their own.
+                if (*target < size_ && claim_[*target] != CodeStart && !(facts.conditional && *target == offset + facts.length))
                     pending_.push_back(*target);
             }
             return;
@@ -833,7 +837,6 @@ private:
             offset = end;
         }
         std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
-        pieces_.shrink_to_fit();
         result_.pieces = std::move(pieces_);
         for (std::uint32_t at = 0; at <= size_; ++at)
             if (referenced_[at])

@@ -94,13 +94,23 @@ public:
         // The analysis has what the writer needs of the digits.
         std::string().swap(digits_);
         const std::uint32_t size = analysis_.size;
-        // Some six characters a byte; the header goes in front in place.
-        body_.reserve(7 * std::size_t{size} + 4096);
         if (withMap_)
             lines_.reserve(analysis_.pieces.size() + analysis_.references.size() + 64);
         labelAt_.assign(size + 1, false);
-        for (const std::uint32_t reference : analysis_.references)
-            labelAt_[startOf(reference)] = true;
+        if (!relocated_) {
+            for (const std::uint32_t reference : analysis_.references)
+                labelAt_[startOf(reference)] = true;
+        } else {
+            // Relative jumps are written as bytes there: only the words
+            // that point into the program need labels.
+            for (const Piece& piece : analysis_.pieces) {
+                const bool word = piece.kind == PieceKind::Word ||
+                                  (piece.kind == PieceKind::Code &&
+                                   tables_.commands.facts(piece.row).operand == OperandKind::Word);
+                if (const std::optional<std::uint32_t> at = word ? inside(piece.operand) : std::nullopt)
+                    labelAt_[startOf(*at)] = true;
+            }
+        }
         // The user's names where an assembler takes them: a symbol, used once,
         // not the L form the writer gives other labels; a name inside an
         // instruction names its start.
@@ -112,6 +122,9 @@ public:
             labelAt_[start] = true;
             userLabels_.emplace(start, name);
         }
+        // Room for the whole text, so that it is never copied to grow; the
+        // header goes in front in place.
+        body_.reserve(estimatedLength());
         for (const auto& [offset, note] : analysis_.notes)
             notes_[startOf(offset)].push_back(note);
         for (const auto& [offset, comment] : marks_.comments)
@@ -156,6 +169,32 @@ public:
 
 private:
     std::uint8_t byte(std::uint32_t offset) const { return analysis_.bytes[offset]; }
+
+    // A little more than the source's length, from its pieces and labels.
+    std::size_t estimatedLength() const
+    {
+        std::size_t length = 8192;
+        for (const Piece& piece : analysis_.pieces) {
+            switch (piece.kind) {
+            case PieceKind::Code:
+                // Past FFFFh a relative jump is its bytes with its text beside them.
+                length += relocated_ ? 30 : 24;
+                break;
+            case PieceKind::Word:
+                length += 10;
+                break;
+            case PieceKind::Fill:
+                length += 16;
+                break;
+            case PieceKind::Text:
+            case PieceKind::Bytes:
+                length += 6 * std::size_t{piece.length} + 8;
+                break;
+            }
+        }
+        const auto labels = static_cast<std::size_t>(std::count(labelAt_.begin(), labelAt_.end(), true));
+        return length + (relocated_ ? 24 : 10) * labels;
+    }
 
     // Where the label for a reference stands: the start of the piece it falls in.
     std::uint32_t startOf(std::uint32_t offset) const
@@ -325,9 +364,12 @@ private:
                 const std::optional<std::uint32_t> at = inside(target);
                 written = at && !relocated_ ? reference(*at)
                                             : "$+" + std::to_string(facts.length) + signedNumber(displacement);
-                // Placed from 0000h, a jump back from the first bytes would
-                // leave the assemblers' address space: bytes, with the text beside them.
-                if (relocated_) {
+                // Placed from 0000h, a jump back from the first bytes (or on
+                // from the last) would leave the assemblers' address space:
+                // bytes, with the text beside them.
+                const std::int64_t placedTarget =
+                    std::int64_t{2} + piece.offset + facts.length + displacement;
+                if (relocated_ && (placedTarget < 0 || placedTarget > platform::LastAddress)) {
                     text.replace(position, length, written);
                     emit(opcodeBytes(piece) + "\t; " + text, piece.offset, piece.length, SourceLine::Kind::Code);
                     return;
