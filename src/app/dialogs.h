@@ -7,6 +7,9 @@ class QWidget;
 
 namespace quorvel {
 
+// The answer to "Save changes to NAME?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 // The modal boxes the windows show. Tests put in their own to answer prompts
 // and record messages; the program uses QtDialogs.
 class Dialogs {
@@ -24,6 +27,10 @@ public:
     // first and comes back as the one the user chose. Empty when the user cancels.
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
                                  const QStringList& filters, QString& filter) = 0;
+    // A question about unsaved changes with Save, Discard and Cancel.
+    virtual SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) = 0;
+    // One of items from a short list; its index, or -1 when the user cancels.
+    virtual int choose(QWidget* parent, const QString& title, const QString& prompt, const QStringList& items) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -34,6 +41,8 @@ public:
     QString openFileName(QWidget* parent, const QString& title, const QStringList& filters) override;
     QString saveFileName(QWidget* parent, const QString& title, const QString& suggested,
                          const QStringList& filters, QString& filter) override;
+    SaveChoice askToSave(QWidget* parent, const QString& title, const QString& text) override;
+    int choose(QWidget* parent, const QString& title, const QString& prompt, const QStringList& items) override;
 };
 
 // Texts keep a carriage return between lines; Qt breaks lines at a line feed.

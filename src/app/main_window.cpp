@@ -46,6 +46,7 @@ Form1::Form1(QString dataFolder, HiddenValues hidden, std::unique_ptr<Dialogs> d
     setWindowTitle(QStringLiteral("Quorvel"));
     buildLayout();
     buildFileActions();
+    buildLineEditHistory();
     prompts_ = new HiddenPrompts(this, std::move(hidden), *dialogs_, Timer1);
     connectHandlers();
 }
@@ -55,7 +56,12 @@ Form1::~Form1() = default;
 void Form1::connectHandlers()
 {
     connect(Text3->document(), &QTextDocument::contentsChange, this, &Form1::noteTextEdit);
-    connect(Text3, &QPlainTextEdit::textChanged, this, &Form1::Text3_Change);
+    // One read of the text for both: a program can be a million digits.
+    connect(Text3, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = Text3->toPlainText();
+        updateModifiedMark(text);
+        programTextChanged(text);
+    });
     connect(Label1, &ClickableLabel::clicked, this, &Form1::Label1_Click);
     connect(Command3, &QPushButton::clicked, this, &Form1::DecompileProgram);
     for (int index = 0; index < 2; ++index)

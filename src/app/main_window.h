@@ -6,7 +6,8 @@
 #include "core/command_set.h"
 #include "core/entry_points.h"
 #include "decompiler/listing.h"
-#include "decompiler/relist.h"
+#include "decompiler/live_listing.h"
+#include "files/calculator_file.h"
 #include "files/program_file.h"
 #include "source/source_names.h"
 
@@ -18,10 +19,12 @@
 #include <optional>
 #include <string>
 #include <random>
+#include <span>
 
 class QAction;
 class QComboBox;
 class QDragEnterEvent;
+class QCloseEvent;
 class QDropEvent;
 class QFrame;
 class QGroupBox;
@@ -33,6 +36,7 @@ class QRadioButton;
 class QTabWidget;
 class QTimer;
 class QTreeView;
+class QUndoStack;
 
 namespace quorvel {
 
@@ -65,7 +69,8 @@ public:
 
     // The walk over the program text that rebuilds the listing.
     void DecompileProgram();
-    // Selects, in the program text, the digits from the 1-based byte position on.
+    // Selects, in the program text, the digits from the 1-based byte position
+    // on (as many as the longest instruction has); blanks are no digits.
     void FindError(qint64 position);
     // Rewrites the program text from the lines (Compiler mode only).
     void RebuildProgramText();
@@ -76,6 +81,11 @@ public:
     // Program files: the program's digits in and out of .8xp and hex text
     // files, and its assembler source. Each says what went wrong in a message
     // and then changes nothing; each returns whether it did its work.
+    //
+    // A file that reads well replaces an edited program only after asking
+    // whether to save it (Save, Discard, Cancel), as closing the window does,
+    // and starts a new undo history. A file of several assembly programs
+    // offers them in a list.
     bool openProgram(const QString& path);
     bool openProgramFromDialog();
     bool saveProgram();
@@ -85,6 +95,19 @@ public:
     void copyLines();
     // The file last opened or saved, or empty.
     const QString& programFile() const { return programFile_; }
+    // Whether the program's digits differ from the file's (or, for a new
+    // program, whether it has any): the title's modified mark.
+    bool isProgramModified() const;
+    bool isProgramModified(const QString& text) const;
+    // Before an edited program is replaced or closed: asks "Save changes to
+    // NAME?" and saves when told to. False when the user cancels (or the save
+    // fails): the program must then stay.
+    bool maybeSaveChanges();
+
+    // Undo and redo of the line edits (Add To, Insert, Delete), one step each;
+    // reached by Ctrl+Z and Ctrl+Shift+Z in Compiler mode.
+    void undoLineEdit();
+    void redoLineEdit();
 
     // Event handlers, public so that they can be driven directly.
     void Text3_Change();
@@ -126,52 +149,52 @@ public:
     const SourceNames& sourceNames() const { return sourceNames_; }
 
     // The controls, under the names the rest of the program and the tests use.
-    QFrame* FIconHLD = nullptr;
-    std::array<QLabel*, 16> FIcon{};
-    QFrame* ProgramFrame = nullptr;
-    QTimer* Timer1 = nullptr;
-    QPushButton* Command3 = nullptr;
-    QTabWidget* TabStrip1 = nullptr;
-    QFrame* Frame1 = nullptr;
-    QPlainTextEdit* Text3 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QTreeView* ListView1 = nullptr;
-    ClickableLabel* Label1 = nullptr;
-    QTimer* Timer2 = nullptr;
-    QGroupBox* Frame8 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLineEdit* Text4 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label4 = nullptr;
-    QPushButton* Command6 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    std::array<QRadioButton*, 2> Option1{};
-    QGroupBox* Frame4 = nullptr;
-    ClickableLabel* Label5 = nullptr;
-    ClickableLabel* Label6 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QGroupBox* Frame5 = nullptr;
-    QPushButton* Command7 = nullptr;
-    QPushButton* Command8 = nullptr;
-    QPushButton* Command9 = nullptr;
-    QLineEdit* Text5 = nullptr;
-    QLineEdit* Text6 = nullptr;
-    QGroupBox* Frame6 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QComboBox* Combo2 = nullptr;
-    QPushButton* Command4 = nullptr;
-    QPushButton* Command5 = nullptr;
-    QGroupBox* Frame7 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QPushButton* Command2 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QGroupBox* Frame9 = nullptr;
-    QPushButton* Command10 = nullptr;
-    QPushButton* OKButton = nullptr;
-    QLabel* Image2 = nullptr;
-    CaptionLabel* UhOh = nullptr;
+    QFrame* FIconHLD = nullptr;               // hidden frame holding the animation icons
+    std::array<QLabel*, 16> FIcon{};          // the 16 small pictures the window icon cycles through
+    QFrame* ProgramFrame = nullptr;           // borderless working panel over everything below
+    QTimer* Timer1 = nullptr;                 // hint tick, every 250 ms
+    QPushButton* Command3 = nullptr;          // "Decompile" button, hidden below the window
+    QTabWidget* TabStrip1 = nullptr;          // tabs "Compiler/Decompiler", "Data Entry/Data Separation"
+    QFrame* Frame1 = nullptr;                 // start-up panel, shown when data files are missing
+    QPlainTextEdit* Text3 = nullptr;          // program text box: the hex program
+    QGroupBox* Frame2 = nullptr;              // "Command Constructor" frame
+    QTreeView* ListView1 = nullptr;           // the listing: line, "Add.", "ASM Command", "OP Code"
+    ClickableLabel* Label1 = nullptr;         // hidden status label of the pass ("No Errors Found!")
+    QTimer* Timer2 = nullptr;                 // window-icon animation tick, every 100 ms
+    QGroupBox* Frame8 = nullptr;              // "Data Entry" frame
+    QLabel* Label7 = nullptr;                 // "Integer #" caption
+    QLineEdit* Text4 = nullptr;               // data entry box: the operand's value
+    QLabel* Label8 = nullptr;                 // "Hex" caption
+    QLabel* Label4 = nullptr;                 // the operand's value in hex
+    QPushButton* Command6 = nullptr;          // "Enter Data" button
+    QGroupBox* Frame3 = nullptr;              // "Program Mode" frame
+    std::array<QRadioButton*, 2> Option1{};   // mode buttons: [0] "Decompiler", [1] "Compiler"
+    QGroupBox* Frame4 = nullptr;              // borderless frame of the prepared command
+    ClickableLabel* Label5 = nullptr;         // "Current Command" heading
+    ClickableLabel* Label6 = nullptr;         // "OP Code" heading
+    QLabel* Label2 = nullptr;                 // the prepared command's text
+    QLabel* Label3 = nullptr;                 // the prepared command's opcode
+    QGroupBox* Frame5 = nullptr;              // "Command Entry" frame
+    QPushButton* Command7 = nullptr;          // "Add To Line N" button
+    QPushButton* Command8 = nullptr;          // "Insert Into Line:" button
+    QPushButton* Command9 = nullptr;          // "Delete Line:" button
+    QLineEdit* Text5 = nullptr;               // insert-line box: the line number to insert at
+    QLineEdit* Text6 = nullptr;               // delete-line box: the line number to delete
+    QGroupBox* Frame6 = nullptr;              // "Assembly Commands/Entry Points" frame
+    QComboBox* Combo1 = nullptr;              // command list, showing "Commands"
+    QComboBox* Combo2 = nullptr;              // ROM-call list, showing "Entry Points (b_call)"
+    QPushButton* Command4 = nullptr;          // "Add Command" button
+    QPushButton* Command5 = nullptr;          // "Add To Command" button (the ROM call's name)
+    QGroupBox* Frame7 = nullptr;              // hidden "Command/OP Code Lookup" frame
+    QLineEdit* Text2 = nullptr;               // lookup box: a command to find the opcode of
+    QPushButton* Command2 = nullptr;          // "Find OP Code" button
+    QLineEdit* Text1 = nullptr;               // lookup box: an opcode to find the command of
+    QPushButton* Command1 = nullptr;          // "Find Command" button
+    QGroupBox* Frame9 = nullptr;              // "Command Search" frame
+    QPushButton* Command10 = nullptr;         // "Search" button: opens the search window
+    QPushButton* OKButton = nullptr;          // start-up panel's "OK" button: closes the window
+    QLabel* Image2 = nullptr;                 // start-up panel's picture
+    CaptionLabel* UhOh = nullptr;             // start-up panel's message ("Checking for necessary files")
 
     // The file actions, window-wide shortcuts; also in the right-click menus.
     QAction* openAction = nullptr;
@@ -180,10 +203,14 @@ public:
     QAction* saveSourceAction = nullptr;
     QAction* copySourceAction = nullptr;
     QAction* copyLinesAction = nullptr;
+    // Compiler mode's undo and redo of line edits (the text box is read-only there).
+    QAction* undoLineEditAction = nullptr;
+    QAction* redoLineEditAction = nullptr;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Builds the controls at their places (main_window_layout.cpp).
@@ -193,7 +220,11 @@ private:
     void connectHandlers();
     void showPanel(const QString& message);
     // The program text in upper case, rewriting the box only where it holds lower case.
-    QString upperCaseProgramText();
+    QString upperCaseProgramText(const QString& text);
+    // Text3_Change for the text the box now holds.
+    void programTextChanged(const QString& text);
+    // The pass over text, the box's text.
+    void decompileText(const QString& text);
     void setStatus(const QString& text, const QColor& colour);
     void updateAddToCaption();
     // Shows the prepared command and whether "Add To" and "Insert Into Line:" can take it.
@@ -209,18 +240,36 @@ private:
     bool confirmDroppingUnlistedDigits();
     // After a line edit: in Decompiler mode the listing no longer matches the text.
     void markListingEdited();
-    // Lists the program text, walking again only what the edits since the
-    // last whole walk can have changed; the failing byte, or 0.
-    std::int64_t walkProgram(const std::string& program);
+    // Shows a pass's answer: the rows that changed, or where the text stopped.
+    void showListingUpdate(const ListingUpdate& update);
     void noteTextEdit(int position, int removed, int added);
+    // The digits in text: every character but blanks, tabs and line breaks.
+    static qsizetype digitCount(const QString& text);
+    // The line-edit actions and their history (main_window_compiler.cpp).
+    void buildLineEditHistory();
+    // A line edit as one step of the history: the listing becomes lines.
+    void editLines(const QString& what, ListingRecords lines);
+    // Shows lines as the listing after a line edit, its undo or its redo.
+    void showEditedLines(const ListingRecords& lines);
+    void updateLineEditActions();
     ProgramTextBox* programBox() const;
     // Replaces the program text as one undo step.
     void replaceProgramText(const QString& text);
     void updateTitle();
+    void updateModifiedMark(const QString& text);
+    // The variable to open from a calculator file: empty for the first (or
+    // only) assembly program; nothing when the user cancels the choice.
+    std::optional<std::string> chooseProgram(const QByteArray& bytes, const QString& path);
+    // The program just opened or saved is the new unedited state.
+    void startNewHistory();
     // The program's digits as the box holds them, checked; empty after a message.
     std::optional<std::string> programDigits(const QString& title, files::HexTextRule rule);
     bool saveTo(const QString& path, files::ProgramKind kind, const std::string& name);
-    bool writeFile(const QString& path, const QByteArray& bytes, const QString& title);
+    bool writeFile(const QString& path, std::span<const std::uint8_t> bytes, const QString& title);
+    // Save As to a .bin name: the program's bytes, an export that leaves the program's file as it is.
+    bool exportRawBytes(const QString& path);
+    // The file a save to path starts from (see saveTo).
+    files::ProgramDocument documentFor(const QString& path, files::ProgramKind kind, const std::string& name) const;
     // The assembler source of the program text; nothing, after a message, when none can be made.
     std::optional<std::string> assemblerSourceText();
 
@@ -234,12 +283,16 @@ private:
     QString programFile_;
     files::ProgramKind programKind_ = files::ProgramKind::Compiled;
     std::string programName_;
+    // The file the program was read from, whole, so that a save keeps every
+    // other variable and header field; a new program has none.
+    files::ProgramDocument document_;
+    // The digits as last opened or saved: the program is edited when they differ.
+    std::string savedDigits_;
     PreparedCommand prepared_;
-    // The last program text that decoded whole, and the edits made since.
-    std::optional<WalkedListing> walked_;
-    std::optional<TextEdit> editSinceWalk_;
-    // Whether the view shows walked_'s lines (a line edit makes it differ).
-    bool listingIsWalk_ = false;
+    // The listing that follows the program text in Decompiler mode.
+    LiveListing live_{commands_, entryPoints_};
+    // The line edits, for undo and redo.
+    QUndoStack* lineEdits_ = nullptr;
     QString operandLimit_;
     qint64 errorPosition_ = 0;
     bool decompiling_ = false;

@@ -7,15 +7,21 @@
 #include "app/program_text_box.h"
 #include "construct/command_builder.h"
 #include "construct/line_editing.h"
+#include "decompiler/program_digits.h"
+#include "decompiler/relist.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeView>
+#include <QUndoStack>
 
 #include <algorithm>
+#include <functional>
 
 namespace quorvel {
 
@@ -30,6 +36,7 @@ void Form1::Option1_Click(int index)
     Text3->setReadOnly(index != 0);
     if (index != 0)
         RebuildProgramText();
+    updateLineEditActions();
 }
 
 bool Form1::confirmDroppingUnlistedDigits()
@@ -37,7 +44,8 @@ bool Form1::confirmDroppingUnlistedDigits()
     // Compiler mode rebuilds the text from the listing: digits the listing
     // does not hold would go, so the user is asked first.
     const std::string listed = programText(listing_->records());
-    const std::string typed = toBytes(upperCaseLetters(Text3->toPlainText()));
+    // Blanks and line breaks are no digits: they stay, and never count as a difference.
+    const std::string typed = digitsOf(toBytes(Text3->toPlainText()));
     if (listed.starts_with(typed)) // nothing of the user's goes
         return true;
     const auto differ = std::mismatch(typed.begin(), typed.end(), listed.begin(), listed.end());
@@ -55,11 +63,20 @@ void Form1::RebuildProgramText()
 {
     if (!Option1[1]->isChecked())
         return;
-    const QString rebuilt = fromBytes(programText(listing_->records()));
-    if (rebuilt == Text3->toPlainText())
-        return;
-    // One undo step, so that the text it replaced can be had back.
-    replaceProgramText(rebuilt);
+    const std::string rebuilt = programText(listing_->records());
+    const ProgramDigits shown(toBytes(Text3->toPlainText()));
+    if (rebuilt != shown.digits()) {
+        // Only the digits that differ are replaced, so that the blanks and
+        // line breaks round them stay where the user put them; one undo step,
+        // so that the text it replaced can be had back.
+        const TextEdit edit = editBetween(shown.digits(), rebuilt);
+        const std::size_t changed = shown.digitCount() - edit.firstDigit - edit.unchangedTail;
+        const TextSpan span = shown.textSpan(edit.firstDigit, changed);
+        QTextCursor cursor(Text3->document());
+        cursor.setPosition(static_cast<int>(span.start));
+        cursor.setPosition(static_cast<int>(span.end()), QTextCursor::KeepAnchor);
+        cursor.insertText(fromBytes(rebuilt.substr(edit.firstDigit, rebuilt.size() - edit.firstDigit - edit.unchangedTail)));
+    }
     programBox()->clearErrorMark();
     listing_->setStale(false);
 }
@@ -178,14 +195,14 @@ ListingRecord Form1::preparedLine(qint32 number) const
 
 void Form1::AddLine()
 {
-    listing_->append(preparedLine(ListingCount() + 1));
-    updateAddToCaption();
-    markListingEdited();
+    ListingRecords lines = listing_->records();
+    lines.push_back(preparedLine(ListingCount() + 1));
+    editLines(QStringLiteral("Add To Line %1").arg(lines.size()), std::move(lines));
 }
 
 void Form1::markListingEdited()
 {
-    listingIsWalk_ = false;
+    live_.shownRowsReplaced();
     // In Decompiler mode a line edit leaves the program text as it was.
     if (Option1[0]->isChecked())
         listing_->setStale(true);
@@ -203,9 +220,8 @@ void Form1::InsertLine()
                               .arg(qint64(ListingCount()) + 1));
         return;
     }
-    listing_->replaceAll(withLineInserted(listing_->records(), *number, preparedLine(*number)));
-    updateAddToCaption();
-    markListingEdited();
+    editLines(QStringLiteral("Insert Into Line %1").arg(*number),
+              withLineInserted(listing_->records(), *number, preparedLine(*number)));
 }
 
 void Form1::DeleteLine()
@@ -221,10 +237,7 @@ void Form1::DeleteLine()
                               .arg(ListingCount()));
         return;
     }
-    listing_->replaceAll(withLineDeleted(listing_->records(), *number));
-    updateAddToCaption();
-    updateEntryButtons();
-    markListingEdited();
+    editLines(QStringLiteral("Delete Line %1").arg(*number), withLineDeleted(listing_->records(), *number));
 }
 
 void Form1::Command7_Click()
@@ -248,6 +261,97 @@ void Form1::Command9_Click()
     DeleteLine();
     if (ListingCount() != before)
         RebuildProgramText();
+}
+
+// ---- Undo and redo of line edits ------------------------------------------------
+
+namespace {
+
+// One line edit: the listing before and after it.
+class LineEdit : public QUndoCommand {
+public:
+    LineEdit(const QString& text, ListingRecords before, ListingRecords after,
+             std::function<void(const ListingRecords&)> show)
+        : QUndoCommand(text), before_(std::move(before)), after_(std::move(after)), show_(std::move(show))
+    {
+    }
+    void undo() override { show_(before_); }
+    void redo() override { show_(after_); }
+
+private:
+    ListingRecords before_;
+    ListingRecords after_;
+    std::function<void(const ListingRecords&)> show_;
+};
+
+} // namespace
+
+void Form1::buildLineEditHistory()
+{
+    lineEdits_ = new QUndoStack(this);
+    undoLineEditAction = new QAction(QStringLiteral("Undo Line Edit"), this);
+    undoLineEditAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoLineEditAction = new QAction(QStringLiteral("Redo Line Edit"), this);
+    redoLineEditAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {undoLineEditAction, redoLineEditAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        addAction(action);
+    }
+    connect(undoLineEditAction, &QAction::triggered, this, &Form1::undoLineEdit);
+    connect(redoLineEditAction, &QAction::triggered, this, &Form1::redoLineEdit);
+    connect(lineEdits_, &QUndoStack::indexChanged, this, &Form1::updateLineEditActions);
+    // In the listing's right-click menu, after what is there.
+    auto* separator = new QAction(ListView1);
+    separator->setSeparator(true);
+    ListView1->addActions({separator, undoLineEditAction, redoLineEditAction});
+    updateLineEditActions();
+}
+
+void Form1::updateLineEditActions()
+{
+    // In Decompiler mode Ctrl+Z belongs to the program text.
+    const bool compiler = Option1[1]->isChecked();
+    undoLineEditAction->setEnabled(compiler && lineEdits_->canUndo());
+    redoLineEditAction->setEnabled(compiler && lineEdits_->canRedo());
+    undoLineEditAction->setText(lineEdits_->canUndo() ? QStringLiteral("Undo ") + lineEdits_->undoText()
+                                                      : QStringLiteral("Undo Line Edit"));
+    redoLineEditAction->setText(lineEdits_->canRedo() ? QStringLiteral("Redo ") + lineEdits_->redoText()
+                                                      : QStringLiteral("Redo Line Edit"));
+}
+
+void Form1::editLines(const QString& what, ListingRecords lines)
+{
+    lineEdits_->push(new LineEdit(what, listing_->records(), std::move(lines),
+                                  [this](const ListingRecords& shown) { showEditedLines(shown); }));
+}
+
+void Form1::showEditedLines(const ListingRecords& lines)
+{
+    if (lines.size() == listing_->records().size() + 1 &&
+        std::equal(listing_->records().begin(), listing_->records().end(), lines.begin()))
+        listing_->append(lines.back()); // the view keeps its place
+    else
+        listing_->replaceAll(lines);
+    updateAddToCaption();
+    updateEntryButtons();
+    markListingEdited();
+}
+
+void Form1::undoLineEdit()
+{
+    if (!lineEdits_->canUndo())
+        return;
+    lineEdits_->undo();
+    RebuildProgramText();
+}
+
+void Form1::redoLineEdit()
+{
+    if (!lineEdits_->canRedo())
+        return;
+    lineEdits_->redo();
+    RebuildProgramText();
 }
 
 } // namespace quorvel

@@ -8,11 +8,13 @@
 #include "app/program_text_box.h"
 #include "core/text.h"
 #include "decompiler/error_location.h"
-#include "decompiler/relist.h"
+#include "decompiler/live_listing.h"
+#include "decompiler/program_digits.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUndoStack>
 
 namespace quorvel {
 
@@ -32,19 +34,34 @@ qint32 Form1::ListingCount() const
 
 void Form1::Text3_Change()
 {
+    programTextChanged(Text3->toPlainText());
+}
+
+void Form1::programTextChanged(const QString& text)
+{
     // The pass's own upper-casing changes the text too; it runs no second pass.
     if (decompiling_ || !Option1[0]->isChecked())
         return;
-    const int length = Text3->document()->characterCount() - 1;
-    if (length % 2 == 0)
-        DecompileProgram();
+    // The listing now follows the text again: line edits can no longer be undone.
+    if (lineEdits_->count() > 0)
+        lineEdits_->clear();
+    // Blanks and line breaks are separators: a pass runs when the digits pair up.
+    if (digitCount(text) % 2 == 0)
+        decompileText(text);
 }
 
-QString Form1::upperCaseProgramText()
+qsizetype Form1::digitCount(const QString& text)
+{
+    qsizetype count = 0;
+    for (const QChar c : text)
+        count += c.unicode() > 0xFF || !isDigitSeparator(static_cast<char>(c.unicode())) ? 1 : 0;
+    return count;
+}
+
+QString Form1::upperCaseProgramText(const QString& text)
 {
     // Typed and pasted text is upper case already; this is for text put in by
     // other means. Only the span holding lower case is rewritten.
-    const QString text = Text3->toPlainText();
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -65,19 +82,21 @@ QString Form1::upperCaseProgramText()
 
 void Form1::DecompileProgram()
 {
+    decompileText(Text3->toPlainText());
+}
+
+void Form1::decompileText(const QString& typed)
+{
     const bool nested = decompiling_;
     decompiling_ = true;
     const int caret = Text3->textCursor().selectionStart();
-    const QString text = upperCaseProgramText();
+    const QString text = upperCaseProgramText(typed);
 
-    const std::string program = toBytes(text);
-    std::int64_t failedByte = 0;
-    bool broken = false;
+    std::optional<ListingUpdate> update;
     try {
-        failedByte = walkProgram(program);
+        update = live_.list(toBytes(text));
     } catch (const TableRowError& error) {
         reportBrokenTable(error);
-        broken = true;
     }
 
     // The caret goes back where it was; setting it when it has not moved
@@ -88,66 +107,44 @@ void Form1::DecompileProgram()
         cursor.setPosition(place);
         Text3->setTextCursor(cursor);
     }
-    if (!broken) {
-        if (failedByte == 0) {
-            listing_->setStale(false);
-            programBox()->clearErrorMark();
-            updateAddToCaption();
-            setStatus(SuccessStatus, Qt::black);
-        } else {
-            errorPosition_ = failedByte;
-            // The listing still shows the last program that decoded; the
-            // failing digits are marked and the stale rows greyed, so the
-            // user sees at once that the text has run past it.
-            const DigitSpan digits = failingDigits(failedByte, text.size());
-            programBox()->markError(digits.start, std::min<qint64>(digits.length, 2),
-                                    fromBytes(failureDescription(program, failedByte)));
-            listing_->setStale(true);
-            setStatus(ErrorStatus, Qt::red);
-        }
-    }
+    if (update)
+        showListingUpdate(*update);
     decompiling_ = nested;
 }
 
-std::int64_t Form1::walkProgram(const std::string& program)
+void Form1::showListingUpdate(const ListingUpdate& update)
 {
-    // An edit cannot change a line that starts four or more bytes before it,
-    // so after the first whole walk only the lines round each edit are walked
-    // again and only their rows of the view change.
-    if (!walked_) {
-        WalkResult whole = walkListing(program, commands_, entryPoints_);
-        if (!whole.succeeded())
-            return whole.failedByte;
-        walked_ = std::move(whole.listing);
-        editSinceWalk_.reset();
-        listing_->replaceAll(walked_->lines);
-        listingIsWalk_ = true;
-        return 0;
+    switch (update.kind) {
+    case ListingUpdate::Kind::Failed: {
+        errorPosition_ = update.failedByte;
+        // The listing still shows the last program that decoded; the
+        // failing digits are marked and the stale rows greyed, so the
+        // user sees at once that the text has run past it.
+        programBox()->markError(static_cast<qint64>(update.failingByte.start),
+                                static_cast<qint64>(update.failingByte.length), fromBytes(update.failure));
+        listing_->setStale(true);
+        setStatus(ErrorStatus, Qt::red);
+        return;
     }
-    if (editSinceWalk_) {
-        const ListingChange change = relist(*walked_, program, *editSinceWalk_, commands_, entryPoints_);
-        if (!change.succeeded())
-            return change.failedByte;
-        applyChange(*walked_, change);
-        editSinceWalk_.reset();
-        if (listingIsWalk_)
-            listing_->replaceRows(change.firstRow, change.removedRows, change.rows);
+    case ListingUpdate::Kind::ReplaceRows:
+        listing_->replaceRows(update.firstRow, update.removedRows, update.rows);
+        break;
+    case ListingUpdate::Kind::ReplaceAll:
+        listing_->replaceAll(update.rows);
+        break;
+    case ListingUpdate::Kind::Unchanged:
+        break;
     }
-    if (!listingIsWalk_) {
-        listing_->replaceAll(walked_->lines);
-        listingIsWalk_ = true;
-    }
-    return 0;
+    listing_->setStale(false);
+    programBox()->clearErrorMark();
+    updateAddToCaption();
+    setStatus(SuccessStatus, Qt::black);
 }
 
-void Form1::noteTextEdit(int position, int, int added)
+void Form1::noteTextEdit(int position, int removed, int added)
 {
-    // Qt may count the block's end in a change; a wider span is always safe.
-    const auto length = static_cast<std::size_t>(std::max(0, Text3->document()->characterCount() - 1));
-    const std::size_t first = std::min(static_cast<std::size_t>(std::max(position, 0)), length);
-    const std::size_t end = std::min(length, first + static_cast<std::size_t>(std::max(added, 0)));
-    const TextEdit edit{first, length - end};
-    editSinceWalk_ = editSinceWalk_ ? combineEdits(*editSinceWalk_, edit) : edit;
+    live_.textEdited(static_cast<std::size_t>(std::max(position, 0)), static_cast<std::size_t>(std::max(removed, 0)),
+                     static_cast<std::size_t>(std::max(added, 0)));
 }
 
 void Form1::setStatus(const QString& text, const QColor& colour)
@@ -171,10 +168,14 @@ void Form1::Label1_Click()
 
 void Form1::FindError(qint64 position)
 {
-    const DigitSpan digits = failingDigits(position, Text3->document()->characterCount() - 1);
+    // Digits are counted, separators not; the selection runs from the failing
+    // byte's first digit to just past the last digit it covers.
+    const ProgramDigits digits(toBytes(Text3->toPlainText()));
+    const TextSpan span =
+        digits.textSpan(failingDigits(position, static_cast<std::int64_t>(digits.digitCount())));
     QTextCursor cursor = Text3->textCursor();
-    cursor.setPosition(static_cast<int>(digits.start));
-    cursor.setPosition(static_cast<int>(digits.start + digits.length), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(span.start));
+    cursor.setPosition(static_cast<int>(span.end()), QTextCursor::KeepAnchor);
     Text3->setTextCursor(cursor);
 }
 

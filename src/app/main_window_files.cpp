@@ -6,13 +6,19 @@
 #include "app/listing_model.h"
 #include "app/main_window.h"
 #include "app/program_text_box.h"
+#include "core/text.h"
 #include "decompiler/decompile.h"
 #include "decompiler/error_location.h"
+#include "decompiler/program_digits.h"
+#include "files/file_form.h"
+#include "files/program_choice.h"
 #include "files/program_name.h"
+#include "files/safe_write.h"
 #include "source/assembler_source.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -20,8 +26,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTreeView>
+#include <QUndoStack>
 
 #include <stdexcept>
 
@@ -64,6 +70,20 @@ QString withExtension(const QString& path, const QString& extension)
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
+std::span<const std::uint8_t> bytesOf(const QByteArray& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
+const char* kindName(files::ProgramKind kind)
+{
+    switch (kind) {
+    case files::ProgramKind::Hex: return "a TI-83 Plus AsmPrgm program";
+    case files::ProgramKind::HexText: return "hex text";
+    default: return "a compiled TI-83 Plus program";
+    }
+}
+
 QAction* fileAction(QWidget* window, const QString& text, const QKeySequence& keys = {})
 {
     auto* action = new QAction(text, window);
@@ -102,8 +122,77 @@ void Form1::buildFileActions()
 
 void Form1::updateTitle()
 {
-    setWindowTitle(programFile_.isEmpty() ? caption_
-                                          : caption_ + QStringLiteral(" — ") + fileName(programFile_));
+    // "[*]" is where the window shows its modified mark; the caption alone
+    // until there is a file or an edit.
+    QString title = caption_;
+    if (!programFile_.isEmpty())
+        title += QStringLiteral(" — ") + fileName(programFile_);
+    if (!programFile_.isEmpty() || isWindowModified())
+        title += QStringLiteral("[*]");
+    setWindowTitle(title);
+}
+
+bool Form1::isProgramModified() const
+{
+    return isProgramModified(Text3->toPlainText());
+}
+
+bool Form1::isProgramModified(const QString& text) const
+{
+    // Digits only: blanks and line breaks typed between them change nothing.
+    std::size_t digit = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u <= 0xFF && isDigitSeparator(static_cast<char>(u)))
+            continue;
+        if (digit >= savedDigits_.size() || upperAscii(u) != static_cast<unsigned char>(savedDigits_[digit]))
+            return true;
+        ++digit;
+    }
+    return digit != savedDigits_.size();
+}
+
+void Form1::updateModifiedMark(const QString& text)
+{
+    const bool modified = isProgramModified(text);
+    if (modified == isWindowModified())
+        return;
+    if (modified && !windowTitle().contains(QStringLiteral("[*]")))
+        setWindowTitle(windowTitle() + QStringLiteral("[*]"));
+    setWindowModified(modified);
+}
+
+void Form1::startNewHistory()
+{
+    Text3->document()->clearUndoRedoStacks();
+    lineEdits_->clear();
+    savedDigits_ = digitsOf(toBytes(Text3->toPlainText()));
+    setWindowModified(false);
+    updateTitle();
+}
+
+bool Form1::maybeSaveChanges()
+{
+    if (!isProgramModified())
+        return true;
+    const QString name = programFile_.isEmpty() ? QStringLiteral("the new program") : fileName(programFile_);
+    switch (dialogs_->askToSave(this, QStringLiteral("Quorvel"),
+                                QStringLiteral("Save changes to %1?\rThe program has been edited since it was %2.")
+                                    .arg(name, programFile_.isEmpty() ? QStringLiteral("started")
+                                                                       : QStringLiteral("opened or saved")))) {
+    case SaveChoice::Save: return saveProgram();
+    case SaveChoice::Discard: return true;
+    case SaveChoice::Cancel: break;
+    }
+    return false;
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (maybeSaveChanges())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void Form1::replaceProgramText(const QString& text)
@@ -124,6 +213,22 @@ bool Form1::openProgramFromDialog()
     return !path.isEmpty() && openProgram(path);
 }
 
+std::optional<std::string> Form1::chooseProgram(const QByteArray& bytes, const QString& path)
+{
+    const std::vector<files::ProgramChoice> choices = files::programChoices(bytesOf(bytes));
+    if (choices.size() < 2)
+        return std::string();
+    QStringList items;
+    for (const files::ProgramChoice& choice : choices)
+        items << fromBytes(choice.label);
+    const int picked = dialogs_->choose(
+        this, OpenTitle,
+        QStringLiteral("%1 holds %2 assembly programs. Open which one?").arg(fileName(path)).arg(choices.size()), items);
+    if (picked < 0 || picked >= static_cast<int>(choices.size()))
+        return std::nullopt;
+    return choices[static_cast<std::size_t>(picked)].variableName;
+}
+
 bool Form1::openProgram(const QString& path)
 {
     const QFileInfo info(path);
@@ -142,16 +247,18 @@ bool Form1::openProgram(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("cannot be read (%1).").arg(file.errorString()));
     const QByteArray bytes = file.readAll();
-    const files::ReadResult read =
-        files::readProgram(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::optional<std::string> variable = chooseProgram(bytes, path);
+    if (!variable)
+        return false;
+    files::DocumentResult read = files::readDocument(bytesOf(bytes), files::HexTextRule::WholeBytes, *variable);
     if (!read.ok())
         return refuse(fromBytes(read.problem));
-    const files::Program& program = read.program;
+    const files::Program& program = read.document.program;
 
+    DecompileResult decoded;
     if (Option1[1]->isChecked()) {
         // In Compiler mode the program becomes the lines being edited, and
         // only a program that decodes can be lines.
-        DecompileResult decoded;
         try {
             decoded = decompile(program.digits, commands_, entryPoints_);
         } catch (const TableRowError& error) {
@@ -162,8 +269,14 @@ bool Form1::openProgram(const QString& path)
             return refuse(fromBytes(failureDescription(program.digits, decoded.failedByte)) +
                           QStringLiteral(", so it cannot be edited line by line. The program is left as it was; "
                                          "open it in Decompiler mode to see where it stops."));
+    }
+    // The file is good: now is the time to keep what the user would lose.
+    if (!maybeSaveChanges())
+        return false;
+
+    if (Option1[1]->isChecked()) {
         listing_->replaceAll(std::move(decoded.lines));
-        listingIsWalk_ = false;
+        live_.shownRowsReplaced();
         listing_->setStale(false);
         updateAddToCaption();
         updateEntryButtons();
@@ -175,10 +288,11 @@ bool Form1::openProgram(const QString& path)
     programFile_ = path;
     programKind_ = program.kind;
     programName_ = program.name;
-    updateTitle();
-    if (!program.notes.empty()) {
+    document_ = std::move(read.document);
+    startNewHistory();
+    if (!document_.program.notes.empty()) {
         QStringList notes;
-        for (const std::string& note : program.notes)
+        for (const std::string& note : document_.program.notes)
             notes << fromBytes(note);
         dialogs_->message(this, OpenTitle, fileName(path) + QStringLiteral(":\r") + notes.join('\r'));
     }
@@ -236,8 +350,24 @@ bool Form1::saveProgramAs()
     QString path = dialogs_->saveFileName(this, SaveTitle, programFile_, filters, filter);
     if (path.isEmpty())
         return false;
-    const files::ProgramKind kind = kindOfFilter(filter);
+    files::ProgramKind kind = kindOfFilter(filter);
     path = withExtension(path, kind == files::ProgramKind::HexText ? QStringLiteral(".hex") : QStringLiteral(".8xp"));
+
+    // A file name that names a form decides it, whatever the filter said.
+    QString formNote;
+    if (const std::optional<files::FileForm> form = files::formForPath(path.toStdString())) {
+        files::ProgramKind named = kind;
+        if (*form == files::FileForm::HexText)
+            named = files::ProgramKind::HexText;
+        else if (*form == files::FileForm::ProgramFile && kind == files::ProgramKind::HexText)
+            named = programKind_ == files::ProgramKind::Hex ? files::ProgramKind::Hex : files::ProgramKind::Compiled;
+        else if (*form == files::FileForm::RawBytes)
+            return exportRawBytes(path);
+        if (named != kind)
+            formNote = QStringLiteral("%1 was saved as %2, as its extension says (the file type chosen was %3).")
+                           .arg(fileName(path), QString::fromLatin1(kindName(named)), QString::fromLatin1(kindName(kind)));
+        kind = named;
+    }
 
     std::string name;
     if (kind != files::ProgramKind::HexText) {
@@ -260,7 +390,59 @@ bool Form1::saveProgramAs()
             }
         }
     }
-    return saveTo(path, kind, name);
+    if (!saveTo(path, kind, name))
+        return false;
+    if (!formNote.isEmpty())
+        dialogs_->message(this, SaveTitle, formNote);
+    return true;
+}
+
+bool Form1::exportRawBytes(const QString& path)
+{
+    // Raw bytes are what an assembler writes; the program stays tied to its own file.
+    const std::optional<std::string> digits = programDigits(SaveTitle, files::HexTextRule::WholeBytes);
+    if (!digits)
+        return false;
+    const files::WriteResult written = files::writeProgramAs(files::FileForm::RawBytes, *digits, {}, programKind_);
+    if (!written.ok()) {
+        dialogs_->message(this, SaveTitle, QStringLiteral("%1: %2").arg(path, fromBytes(written.problem)));
+        return false;
+    }
+    if (!writeFile(path, written.bytes, SaveTitle))
+        return false;
+    dialogs_->message(this, SaveTitle,
+                      QStringLiteral("%1 was written as raw bytes, as its extension says; the program is still %2.")
+                          .arg(fileName(path), programFile_.isEmpty() ? QStringLiteral("unsaved")
+                                                                      : QStringLiteral("kept in ") + fileName(programFile_)));
+    return true;
+}
+
+files::ProgramDocument Form1::documentFor(const QString& path, files::ProgramKind kind, const std::string& name) const
+{
+    // Saving where the program came from keeps the file whole; a new file of
+    // a program from a calculator file keeps the program's own header fields
+    // (type, archived flag, comment), and a group's other variables only when
+    // it is a group again.
+    files::ProgramDocument document = document_;
+    if (!document.file || kind == files::ProgramKind::HexText)
+        return document;
+    files::CalculatorFile& file = *document.file;
+    if (kind != document.program.kind) {
+        // The user chose the other kind: it gets that kind's type, as a new
+        // file would (compiled programs protected, AsmPrgm ones editable).
+        file.variables.at(document.variable).type = kind == files::ProgramKind::Compiled ? 0x06 : 0x05;
+        document.program.kind = kind;
+    }
+    if (QFileInfo(path) == QFileInfo(programFile_))
+        return document;
+    if (!QFileInfo(path).suffix().startsWith(QStringLiteral("8xg"), Qt::CaseInsensitive) && file.variables.size() > 1) {
+        file.variables = {file.variables.at(document.variable)};
+        document.variable = 0;
+    }
+    auto& variableName = file.variables.at(document.variable).name;
+    variableName.fill(0);
+    std::copy_n(name.begin(), std::min(name.size(), variableName.size()), variableName.begin());
+    return document;
 }
 
 bool Form1::saveTo(const QString& path, files::ProgramKind kind, const std::string& name)
@@ -277,30 +459,45 @@ bool Form1::saveTo(const QString& path, files::ProgramKind kind, const std::stri
         if (!dialogs_->confirm(this, SaveTitle, question))
             return false;
     }
-    const files::WriteResult written = files::writeProgram(*digits, name, kind);
+    files::ProgramDocument document = documentFor(path, kind, name);
+    const files::WriteResult written = files::writeDocument(document, *digits, name, kind);
     if (!written.ok()) {
         dialogs_->message(this, SaveTitle, QStringLiteral("%1: %2").arg(path, fromBytes(written.problem)));
         return false;
     }
-    const QByteArray bytes(reinterpret_cast<const char*>(written.bytes.data()),
-                           static_cast<qsizetype>(written.bytes.size()));
-    if (!writeFile(path, bytes, SaveTitle))
+    if (!writeFile(path, written.bytes, SaveTitle))
         return false;
+    // What was written is the file from now on: the next save starts from it.
+    if (kind == files::ProgramKind::HexText) {
+        document = {};
+    } else if (document.file) {
+        files::ParsedFile parsed = files::parseCalculatorFile(written.bytes);
+        if (parsed.ok())
+            document.file = std::move(parsed.file);
+    } else {
+        files::DocumentResult reread = files::readDocument(std::span<const std::uint8_t>(written.bytes));
+        if (reread.ok())
+            document = std::move(reread.document);
+    }
+    document_ = std::move(document);
     programFile_ = path;
     programKind_ = kind;
     programName_ = name;
+    savedDigits_ = upperCased(*digits);
     updateTitle();
+    setWindowModified(isProgramModified());
     return true;
 }
 
-bool Form1::writeFile(const QString& path, const QByteArray& bytes, const QString& title)
+bool Form1::writeFile(const QString& path, std::span<const std::uint8_t> bytes, const QString& title)
 {
-    // Written beside the old file and renamed over it: a failure leaves the old one whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Written beside the old file and renamed over it (or through a link, or
+    // into a device): a failure leaves the old one whole.
+    const std::string problem = files::writeFileSafely(QFile::encodeName(path).toStdString(), bytes);
+    if (!problem.empty()) {
         dialogs_->message(this, title,
                           QStringLiteral("%1 could not be written: %2.\rAny file of that name is as it was.")
-                              .arg(path, file.errorString()));
+                              .arg(path, fromBytes(problem)));
         return false;
     }
     return true;
@@ -344,7 +541,8 @@ bool Form1::saveAssemblerSource()
                                                 {SourceFilter}, filter);
     if (path.isEmpty())
         return false;
-    return writeFile(withExtension(path, QStringLiteral(".z80")), QByteArray::fromStdString(*source), SourceTitle);
+    return writeFile(withExtension(path, QStringLiteral(".z80")),
+                     std::span(reinterpret_cast<const std::uint8_t*>(source->data()), source->size()), SourceTitle);
 }
 
 void Form1::copyLines()

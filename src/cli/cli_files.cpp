@@ -106,9 +106,28 @@ std::optional<std::string> packName(const PackOptions& options, ExitStatus& stat
 
 ExitStatus unpackCommand(const Context& context, const std::vector<std::string>& arguments)
 {
-    if (arguments.size() != 1)
+    // unpack [--var NAME] FILE: NAME picks one assembly program of a group.
+    std::optional<std::string> source;
+    std::string variable;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--var") {
+            if (i + 1 == arguments.size())
+                return usageError("--var needs a value");
+            variable = arguments[++i];
+            if (variable.empty())
+                return usageError("--var needs a program name");
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            return usageError("unpack has no option '" + printable(argument) + "'");
+        } else if (source) {
+            return usageError("unpack takes one FILE, e.g. prog.8xp");
+        } else {
+            source = argument;
+        }
+    }
+    if (!source)
         return usageError("unpack takes one FILE, e.g. prog.8xp");
-    const ProgramInput input = readProgramInput(arguments.front(), files::HexTextRule::WholeBytes);
+    const ProgramInput input = readProgramInput(*source, files::HexTextRule::WholeBytes, variable);
     if (!input.ok())
         return static_cast<ExitStatus>(input.exitStatus);
     warnPastExecutionLimit(input.program.digits);

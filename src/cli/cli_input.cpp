@@ -1,5 +1,7 @@
 #include "cli/cli_input.h"
 
+#include "files/calculator_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -154,13 +156,22 @@ std::optional<std::string> readWhole(OpenedFile& opened, const std::string& show
 
 // The program in the bytes of a whole input, after the messages and notes.
 ProgramInput programFrom(const std::string& bytes, const std::string& shownName, bool standardInput,
-                         files::HexTextRule rule)
+                         files::HexTextRule rule, std::string_view variableName = {})
 {
     if (bytes.size() > files::MaxFileSize) { // a stream, cut off once past the limit
         reportGrownTooLarge(shownName);
         return failed(ExitBadFile);
     }
-    files::ReadResult result = files::readProgram(bytes, rule);
+    files::ReadResult result;
+    if (variableName.empty()) {
+        result = files::readProgram(bytes, rule);
+    } else if (!files::isCalculatorFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))) {
+        result.problem = "is hex text, one program without a name; --var picks a program of a TI-83 Plus file";
+    } else {
+        files::DocumentResult document = files::readDocument(bytes, rule, variableName);
+        result.program = std::move(document.document.program);
+        result.problem = std::move(document.problem);
+    }
     // A listing of hex text as typed takes what it can, but an input without a
     // whole byte is refused as every command refuses it.
     if (result.ok() && result.program.digits.empty())
@@ -179,7 +190,7 @@ ProgramInput programFrom(const std::string& bytes, const std::string& shownName,
     return input;
 }
 
-ProgramInput readStandardInput(files::HexTextRule rule)
+ProgramInput readStandardInput(files::HexTextRule rule, std::string_view variableName = {})
 {
     const std::string shownName = "standard input";
     std::string bytes;
@@ -187,15 +198,15 @@ ProgramInput readStandardInput(files::HexTextRule rule)
         std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(errno) << '\n';
         return failed(ExitCannotRead);
     }
-    return programFrom(bytes, shownName, true, rule);
+    return programFrom(bytes, shownName, true, rule, variableName);
 }
 
 } // namespace
 
-ProgramInput readProgramInput(const std::string& source, files::HexTextRule rule)
+ProgramInput readProgramInput(const std::string& source, files::HexTextRule rule, std::string_view variableName)
 {
     if (source == "-")
-        return readStandardInput(rule);
+        return readStandardInput(rule, variableName);
     const std::string shownName = printable(source);
     OpenedFile opened = openChecked(source, shownName);
     if (opened.descriptor < 0)
@@ -203,7 +214,7 @@ ProgramInput readProgramInput(const std::string& source, files::HexTextRule rule
     const std::optional<std::string> bytes = readWhole(opened, shownName);
     if (!bytes)
         return failed(ExitCannotRead);
-    return programFrom(*bytes, shownName, false, rule);
+    return programFrom(*bytes, shownName, false, rule, variableName);
 }
 
 ListingInput openListingInput(const std::string& source)

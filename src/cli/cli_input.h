@@ -28,8 +28,11 @@ struct ProgramInput {
 // hex text as typed, as it always has; commands that keep the program need
 // whole bytes). Prints on standard error what is wrong, or the file's notes.
 // Files larger than files::MaxFileSize are refused before they are read.
+// With variableName (case ignored), the assembly program of that name is taken
+// from a TI-83 Plus file (a group); hex text is then refused.
 ProgramInput readProgramInput(const std::string& source,
-                              files::HexTextRule rule = files::HexTextRule::AsTyped);
+                              files::HexTextRule rule = files::HexTextRule::AsTyped,
+                              std::string_view variableName = {});
 
 // A regular file read piece by piece and from its start again, for a listing
 // that needs no room for the whole text. Closed when destroyed.

@@ -181,6 +181,11 @@ TEST(Cli, Commands)
         {{"unpack", "@odd.hex"}, "", 1, "", "odd.hex: has an odd number of hex digits (3)"},
         {{"unpack", "@1234.8xp"}, "", 1, "", "1234.8xp: is empty"},
         {{"unpack"}, "", 2, "", "unpack takes one FILE"},
+        {{"unpack", "--var", "asm", "@group.8xg"}, "", 0, "00\n", ""},
+        {{"unpack", "@group.8xg", "--var", "GAME"}, "", 1, "",
+         "group.8xg: holds no assembly program named GAME; its assembly program is ASM"},
+        {{"unpack", "--var", "ASM", "@prog.hex"}, "", 1, "", "--var picks a program of a TI-83 Plus file"},
+        {{"unpack", "@group.8xg", "--var"}, "", 2, "", "--var needs a value"},
         {{"unpack", "-"}, std::string(2 * 8813, 'C'), 0, "CCCC",
          "warning: 2 bytes of code run past C000h, where the calculator stops executing"},
         // pack

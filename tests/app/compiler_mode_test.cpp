@@ -329,6 +329,54 @@ TEST(LineEditing, DecompilerModeAddsLinesButLeavesTheText)
     EXPECT_EQ(window.Text3->toPlainText(), "00C9");
 }
 
+TEST(LineEditing, EachLineEditIsOneUndoStep)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.window()));
+    useCompiler(window);
+    addCommand(window, "nop");
+    QTest::mouseClick(window.Command7, Qt::LeftButton); // Add To
+    addCommand(window, "ret");
+    QTest::mouseClick(window.Command7, Qt::LeftButton);
+    window.Text5->setText("1");
+    QTest::mouseClick(window.Command8, Qt::LeftButton); // Insert Into Line: 1
+    window.Text6->setText("2");
+    QTest::mouseClick(window.Command9, Qt::LeftButton); // Delete Line: 2
+    const QStringList states[] = {{}, {"1|9D95:|nop|00"}, {"1|9D95:|nop|00", "2|9D96:|ret|C9"},
+                                  {"1|9D95:|ret|C9", "2|9D96:|nop|00", "3|9D97:|ret|C9"},
+                                  {"1|9D95:|ret|C9", "2|9D96:|ret|C9"}};
+    const QString texts[] = {"", "00", "00C9", "C900C9", "C9C9"};
+    ASSERT_EQ(shownRows(window), states[4]);
+    window.Text3->setFocus(); // read-only here: the keys reach the window
+    for (int state = 3; state >= 0; --state) {
+        QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(shownRows(window), states[state]) << state;
+        EXPECT_EQ(window.Text3->toPlainText(), texts[state]) << state;
+        EXPECT_EQ(window.Command7->text(), QStringLiteral("Add To Line %1").arg(states[state].size() + 1));
+    }
+    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // nothing more to undo
+    EXPECT_TRUE(shownRows(window).isEmpty());
+    for (int state = 1; state <= 4; ++state) {
+        QTest::keyClick(window.ListView1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(shownRows(window), states[state]) << state;
+        EXPECT_EQ(window.Text3->toPlainText(), texts[state]) << state;
+    }
+    EXPECT_EQ(window.undoLineEditAction->text(), "Undo Delete Line 2");
+
+    // In Decompiler mode Ctrl+Z is the text's again; typing there starts afresh.
+    QTest::mouseClick(window.Option1[0], Qt::LeftButton);
+    EXPECT_FALSE(window.undoLineEditAction->isEnabled());
+    window.Text3->setFocus();
+    window.Text3->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.Text3, "00");
+    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window.Text3->toPlainText(), "C9C9");
+    useCompiler(window);
+    EXPECT_FALSE(window.undoLineEditAction->isEnabled());
+}
+
 TEST(Modes, CompilerAsksBeforeDroppingDigitsTheListingLacks)
 {
     WindowFixture fixture;

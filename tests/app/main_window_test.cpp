@@ -241,7 +241,7 @@ TEST(Decompiler, FailedPassMarksTheByteAndGreysTheListingWithoutTouchingTheText)
     QTest::keyClicks(window.Text3, "ed");           // ED00 ...: ED 0C starts nothing
     EXPECT_EQ(window.Text3->toPlainText(), "0ED0C9");
     EXPECT_EQ(window.Text3->textCursor().position(), 3);
-    EXPECT_EQ(box->errorMarkTip(), "Byte 1 (0E) starts no instruction");
+    EXPECT_EQ(box->errorMarkTip(), "Byte 1 (0E): 0E is not an instruction");
     ASSERT_EQ(box->extraSelections().size(), 1);
     const QTextEdit::ExtraSelection mark = box->extraSelections().constFirst();
     EXPECT_EQ(mark.cursor.selectionStart(), 0);
@@ -257,7 +257,7 @@ TEST(Decompiler, FailedPassMarksTheByteAndGreysTheListingWithoutTouchingTheText)
     EXPECT_FALSE(first.data(Qt::ForegroundRole).isValid());
 
     pasteAtEnd(window, "EF40"); // a ROM call whose address the program ends inside
-    EXPECT_EQ(box->errorMarkTip(), "Byte 3 (EF) b_call cut short");
+    EXPECT_EQ(box->errorMarkTip(), "Byte 3 (EF): b_call(yyxx) is cut short: 1 byte missing");
 
     // A line added in Decompiler mode leaves the text behind the listing.
     window.Text3->setPlainText("00");
@@ -265,6 +265,62 @@ TEST(Decompiler, FailedPassMarksTheByteAndGreysTheListingWithoutTouchingTheText)
     window.Command4_Click();
     window.Command7_Click();
     EXPECT_TRUE(window.listing().stale());
+}
+
+TEST(Blanks, ProgramPastedInLinesIsListedAsTypedWithNoMark)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    auto* box = static_cast<ProgramTextBox*>(window.Text3);
+    window.Text3->setFocus();
+    pasteAtEnd(window, "3e 0a\r\nEF 40 45\n\tc9\n");
+    EXPECT_EQ(window.Text3->toPlainText(), "3E 0A\nEF 40 45\n\tC9\n"); // the separators stay
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ld a,0Ah|3E0A", "2|9D97:|b_call(_ClrLCDFull)|EF4045",
+                                             "3|9D9A:|ret|C9"}));
+    EXPECT_TRUE(box->errorMarkTip().isEmpty());
+    EXPECT_EQ(window.Label1->text(), "No Errors Found!");
+
+    // A byte that starts nothing, written across a line break: the mark, the
+    // byte position and the highlight count digits only.
+    pasteAtEnd(window, "E\nD FF");
+    EXPECT_EQ(window.errorPosition(), 7);
+    EXPECT_EQ(box->errorMarkTip(), "Byte 7 (ED): ED is not an instruction");
+    ASSERT_EQ(box->extraSelections().size(), 1);
+    const QTextCursor mark = box->extraSelections().constFirst().cursor;
+    EXPECT_EQ(mark.selectedText(), QStringLiteral("E\u2029D")); // Qt's paragraph break
+    window.Label1_Click();
+    EXPECT_EQ(window.Text3->textCursor().selectedText(), QStringLiteral("E\u2029D FF"));
+    EXPECT_EQ(shownRows(window).size(), 3);
+
+    // Blanks alone make no difference between text and listing: Compiler mode
+    // asks nothing and keeps them; a line edit changes only its digits.
+    QTextCursor end = window.Text3->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 6);
+    end.removeSelectedText();
+    ASSERT_EQ(window.Text3->toPlainText(), "3E 0A\nEF 40 45\n\tC9\n");
+    QTest::mouseClick(window.Option1[1], Qt::LeftButton);
+    EXPECT_TRUE(window.Option1[1]->isChecked());
+    EXPECT_TRUE(fixture.dialogs->questions.empty());
+    EXPECT_EQ(window.Text3->toPlainText(), "3E 0A\nEF 40 45\n\tC9\n");
+    window.Text6->setText("2");
+    QTest::mouseClick(window.Command9, Qt::LeftButton);
+    EXPECT_EQ(window.Text3->toPlainText(), "3E 0A\n\n\tC9\n"); // the breaks round the line stay
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ld a,0Ah|3E0A", "2|9D97:|ret|C9"}));
+}
+
+TEST(Blanks, OnlyPairedDigitsRunAPass)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    type(window, "c9 0");
+    EXPECT_EQ(shownRows(window), QStringList{"1|9D95:|ret|C9"});
+    QTest::keyClick(window.Text3, Qt::Key_Return);
+    EXPECT_EQ(shownRows(window), QStringList{"1|9D95:|ret|C9"});
+    type(window, "0");
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ret|C9", "2|9D96:|nop|00"}));
+    EXPECT_EQ(window.Text3->toPlainText(), "C9 0\n0");
+    EXPECT_EQ(window.Text3->textCursor().position(), 6);
 }
 
 TEST(Decompiler, LineNumbersOfSixDigitsAreDrawnWhole)

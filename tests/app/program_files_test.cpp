@@ -1,5 +1,6 @@
 #include "app/listing_model.h"
 #include "app/program_text_box.h"
+#include "files/calculator_file.h"
 #include "files/program_file.h"
 #include "support/gui.h"
 
@@ -8,7 +9,9 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -18,6 +21,15 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#ifdef QUORVEL_HAVE_TIFILES
+// libtifiles' headers are C and use C's restrict, which C++ spells __restrict.
+#define restrict __restrict
+#include <tifiles.h>
+#undef restrict
+#endif
 
 namespace quorvel {
 namespace {
@@ -73,9 +85,10 @@ TEST(ProgramFiles, OpenedProgramIsListedAndNamedInTheTitle)
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
     EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ld a,3Fh|3E3F", "2|9D97:|ret|C9"}));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — HELLO.8xp"));
-    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // opening was one edit
-    EXPECT_EQ(window.Text3->toPlainText(), "");
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — HELLO.8xp[*]"));
+    EXPECT_FALSE(window.isWindowModified());
+    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // opening starts a new history
+    EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
 }
 
 TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
@@ -83,6 +96,7 @@ TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
     WindowFixture fixture;
     Form1& window = *fixture.window;
     window.Text3->setPlainText("00C9");
+    const QString title = window.windowTitle();
     QByteArray cutShort = programFile("00C9", "CUT", files::ProgramKind::Compiled);
     cutShort.chop(3);
     writeBytes(fixture.path("cut.8xp"), cutShort);
@@ -93,7 +107,8 @@ TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
         EXPECT_TRUE(fixture.dialogs->messages.back().text.startsWith(fixture.path(name) + ": "))
             << fixture.dialogs->messages.back().text.toStdString();
         EXPECT_EQ(window.Text3->toPlainText(), "00C9");
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b"));
+        EXPECT_EQ(window.windowTitle(), title);
+        EXPECT_TRUE(fixture.dialogs->saveQuestions.empty()); // a bad file asks nothing
     }
 }
 
@@ -133,7 +148,8 @@ TEST(ProgramFiles, SaveAsksOnceThenSavesAgainInTheSameForm)
     EXPECT_EQ(program.name, "MYGAME2");
     EXPECT_EQ(program.kind, files::ProgramKind::Compiled);
     EXPECT_EQ(static_cast<unsigned char>(readBytes(saved).at(0x3B)), 0x06); // protected
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — my-game2.8xp"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — my-game2.8xp[*]"));
+    EXPECT_FALSE(window.isWindowModified());
 
     window.Text3->setPlainText("00C9");
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier); // no dialog this time
@@ -234,7 +250,276 @@ TEST(ProgramFiles, FileDroppedOnTheWindowOpens)
     QDropEvent drop(QPointF(onBox), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.Text3->viewport(), &drop);
     EXPECT_EQ(window.Text3->toPlainText(), "00C9");
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — drop.hex"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — drop.hex[*]"));
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+files::VariableEntry programVariable(const char* name, std::uint8_t type, Bytes tokens, std::uint8_t flag = 0)
+{
+    files::VariableEntry variable;
+    variable.type = type;
+    variable.flag = flag;
+    std::copy_n(name, std::strlen(name), variable.name.begin());
+    variable.data = {static_cast<std::uint8_t>(tokens.size() & 0xFF), static_cast<std::uint8_t>(tokens.size() >> 8)};
+    variable.data.insert(variable.data.end(), tokens.begin(), tokens.end());
+    return variable;
+}
+
+QByteArray fileBytes(std::vector<files::VariableEntry> variables, const char* comment)
+{
+    files::CalculatorFile file;
+    const char signature[] = "**TI83F*\x1A\x0A";
+    std::copy_n(signature, 10, file.signature.begin());
+    std::copy_n(comment, std::strlen(comment), file.comment.begin());
+    file.variables = std::move(variables);
+    const files::WriteResult written = files::calculatorFileBytes(file);
+    EXPECT_TRUE(written.ok()) << written.problem;
+    return QByteArray(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qsizetype>(written.bytes.size()));
+}
+
+files::CalculatorFile parsedFile(const QString& path)
+{
+    const QByteArray bytes = readBytes(path);
+    files::ParsedFile parsed = files::parseCalculatorFile(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    EXPECT_TRUE(parsed.ok()) << parsed.problem;
+    return parsed.file;
+}
+
+bool sameVariable(const files::VariableEntry& a, const files::VariableEntry& b)
+{
+    return a.headerLength == b.headerLength && a.type == b.type && a.name == b.name && a.version == b.version &&
+           a.flag == b.flag && a.data == b.data;
+}
+
+TEST(Documents, ClosingAnEditedProgramAsksSaveDiscardOrCancel)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    window.Text3->setFocus();
+    QTest::keyClicks(window.Text3, "00c9");
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_TRUE(window.windowTitle().endsWith("[*]"));
+
+    window.close(); // answered Cancel
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(fixture.dialogs->saveQuestions.size(), 1u);
+    EXPECT_TRUE(fixture.dialogs->saveQuestions[0].text.startsWith("Save changes to the new program?"));
+
+    // Save: the program goes to the file named, then the window closes.
+    fixture.dialogs->saveChoices.push_back(SaveChoice::Save);
+    fixture.dialogs->files.push_back(fixture.path("KEPT.8xp"));
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(readBack(fixture.path("KEPT.8xp")).digits, "00C9");
+
+    // Blanks and line breaks alone are no change; a digit is.
+    window.show();
+    window.Text3->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.Text3, " ");
+    QTest::keyClick(window.Text3, Qt::Key_Return);
+    EXPECT_FALSE(window.isWindowModified());
+    QTest::keyClicks(window.Text3, "00");
+    EXPECT_TRUE(window.isWindowModified());
+    QTest::keyClick(window.Text3, Qt::Key_Backspace);
+    QTest::keyClick(window.Text3, Qt::Key_Backspace);
+    EXPECT_FALSE(window.isWindowModified()); // back to what the file holds
+    QTest::keyClicks(window.Text3, "3E01");
+    fixture.dialogs->saveChoices.push_back(SaveChoice::Discard);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(fixture.dialogs->saveQuestions.back().text.left(27), "Save changes to KEPT.8xp?\rT");
+    EXPECT_EQ(readBack(fixture.path("KEPT.8xp")).digits, "00C9");
+}
+
+TEST(Documents, OpenUndoSaveCannotPutOneProgramIntoAnothersFile)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    const QString path = fixture.path("HELLO.8xp");
+    const QByteArray hello = programFile("EF4045C9", "HELLO", files::ProgramKind::Compiled);
+    writeBytes(path, hello);
+    window.Text3->setFocus();
+    QTest::keyClicks(window.Text3, "3e0a");
+
+    activate(window);
+    fixture.dialogs->files.push_back(path); // the question is answered Cancel: nothing opens
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(window.Text3->toPlainText(), "3E0A");
+    EXPECT_TRUE(window.programFile().isEmpty());
+
+    fixture.dialogs->files.push_back(path);
+    fixture.dialogs->saveChoices.push_back(SaveChoice::Discard);
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(fixture.dialogs->saveQuestions.size(), 2u);
+    EXPECT_EQ(window.Text3->toPlainText(), "EF4045C9");
+    EXPECT_FALSE(window.isWindowModified());
+    window.Text3->setFocus();
+    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // the other program does not come back
+    EXPECT_EQ(window.Text3->toPlainText(), "EF4045C9");
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readBytes(path), hello);
+
+    // A file dropped on an edited program asks too.
+    writeBytes(fixture.path("drop.hex"), "00C9");
+    QTest::keyClicks(window.Text3, "00");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(fixture.path("drop.hex"))});
+    const QPoint onBox = window.Text3->rect().center();
+    QDragEnterEvent enter(onBox, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Text3->viewport(), &enter);
+    QDropEvent drop(QPointF(onBox), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.Text3->viewport(), &drop); // answered Cancel
+    EXPECT_EQ(fixture.dialogs->saveQuestions.size(), 3u);
+    EXPECT_EQ(window.Text3->toPlainText(), "EF4045C900");
+}
+
+TEST(Documents, GroupKeepsItsOtherVariablesAndOffersItsProgramsInAList)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    const QString path = fixture.path("games.8xg");
+    const std::vector<files::VariableEntry> variables{
+        programVariable("BASIC", 0x05, {0xDE, 0x2A, 0x48, 0x2A}),
+        programVariable("FIRST", 0x05, {0xBB, 0x6C, 'C', '9'}),
+        programVariable("SECOND", 0x06, {0xBB, 0x6D, 0x00, 0xC9}, 0x80),
+    };
+    writeBytes(path, fileBytes(variables, "Three of them"));
+
+    EXPECT_FALSE(window.openProgram(path)); // the list is cancelled: nothing opens, nothing said
+    EXPECT_TRUE(fixture.dialogs->messages.empty());
+    EXPECT_EQ(fixture.dialogs->offeredItems, (QStringList{"FIRST (AsmPrgm hex)", "SECOND (compiled, 2 bytes, archived)"}));
+
+    fixture.dialogs->choices.push_back(1);
+    ASSERT_TRUE(window.openProgram(path));
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9");
+    window.Text3->setFocus();
+    window.Text3->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.Text3, "c9");
+    activate(window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(fixture.dialogs->fileTitles.isEmpty()); // saved where it came from
+    EXPECT_FALSE(window.isWindowModified());
+
+    const files::CalculatorFile saved = parsedFile(path);
+    ASSERT_EQ(saved.variables.size(), 3u);
+    EXPECT_TRUE(sameVariable(saved.variables[0], variables[0]));
+    EXPECT_TRUE(sameVariable(saved.variables[1], variables[1]));
+    files::VariableEntry expected = programVariable("SECOND", 0x06, {0xBB, 0x6D, 0x00, 0xC9, 0xC9}, 0x80);
+    EXPECT_TRUE(sameVariable(saved.variables[2], expected));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.comment.data())), "Three of them");
+
+    // Saved as a program file of its own, it is that one program, with its own header fields.
+    fixture.dialogs->chosenFilter = "TI-83 Plus program, compiled (*.8xp)";
+    fixture.dialogs->files.push_back(fixture.path("solo.8xp"));
+    ASSERT_TRUE(window.saveProgramAs());
+    const files::CalculatorFile solo = parsedFile(fixture.path("solo.8xp"));
+    ASSERT_EQ(solo.variables.size(), 1u);
+    EXPECT_TRUE(sameVariable(solo.variables[0], programVariable("SOLO", 0x06, {0xBB, 0x6D, 0x00, 0xC9, 0xC9}, 0x80)));
+    EXPECT_EQ(parsedFile(path).variables.size(), 3u);
+
+#ifdef QUORVEL_HAVE_TIFILES
+    tifiles_library_init();
+    FileContent* content = tifiles_content_create_regular(CALC_TI83P);
+    ASSERT_EQ(tifiles_file_read_regular(QFile::encodeName(path).constData(), content), 0);
+    EXPECT_EQ(content->checksum, content->stored_checksum);
+    ASSERT_EQ(content->num_entries, 3u);
+    const char* names[] = {"BASIC", "FIRST", "SECOND"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(content->entries[i]->name, names[i]);
+        EXPECT_EQ(content->entries[i]->type, variables[static_cast<std::size_t>(i)].type);
+    }
+    const VarEntry& second = *content->entries[2];
+    EXPECT_EQ(Bytes(second.data, second.data + second.size), expected.data);
+    EXPECT_EQ(second.attr, ATTRB_ARCHIVED);
+    tifiles_content_delete_regular(content);
+#endif
+}
+
+TEST(Documents, SavingKeepsTheFilesHeaderFields)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    struct Case {
+        const char* file;
+        files::VariableEntry variable;
+        const char* typed; // added at the end
+        Bytes tokens;      // the program's tokens after the save
+    };
+    const Case cases[] = {
+        // An unprotected compiled program, archived.
+        {"OPEN.8xp", programVariable("OPEN", 0x05, {0xBB, 0x6D, 0xC9}, 0x80), "00", {0xBB, 0x6D, 0xC9, 0x00}},
+        // An AsmPrgm program written in lines: the line breaks before the edit stay.
+        {"LINES.8xp", programVariable("LINES", 0x05, {0xBB, 0x6C, '3', 'E', '0', 'A', 0x3F, 'C', '9'}), "00",
+         {0xBB, 0x6C, '3', 'E', '0', 'A', 0x3F, 'C', '9', '0', '0'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = fixture.path(c.file);
+        writeBytes(path, fileBytes({c.variable}, "Kept as it was"));
+        ASSERT_TRUE(window.openProgram(path));
+        window.Text3->setFocus();
+        window.Text3->moveCursor(QTextCursor::End);
+        QTest::keyClicks(window.Text3, c.typed);
+        ASSERT_TRUE(window.saveProgram());
+        const files::CalculatorFile saved = parsedFile(path);
+        ASSERT_EQ(saved.variables.size(), 1u);
+        files::VariableEntry expected = c.variable;
+        expected.data = programVariable("", 0, c.tokens).data;
+        EXPECT_TRUE(sameVariable(saved.variables[0], expected));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.comment.data())), "Kept as it was");
+    }
+}
+
+TEST(Documents, SaveAsTakesTheFormTheExtensionNamesAndSaysSo)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    window.Text3->setPlainText("00 C9");
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"game.hex", "00C9\n", "game.hex was saved as hex text, as its extension says"},
+        {"game.bin", QByteArray("\x00\xC9", 2), "game.bin was written as raw bytes, as its extension says"},
+    };
+    for (const Case& c : cases) {
+        fixture.dialogs->chosenFilter = "TI-83 Plus program, compiled (*.8xp)";
+        fixture.dialogs->files.push_back(fixture.path(c.file));
+        ASSERT_TRUE(window.saveProgramAs()) << c.file;
+        EXPECT_EQ(readBytes(fixture.path(c.file)), c.bytes) << c.file;
+        ASSERT_FALSE(fixture.dialogs->messages.empty());
+        EXPECT_TRUE(fixture.dialogs->messages.back().text.startsWith(c.said))
+            << fixture.dialogs->messages.back().text.toStdString();
+    }
+    EXPECT_EQ(window.programFile(), fixture.path("game.hex")); // raw bytes are an export
+}
+
+TEST(Documents, TheRealDialogsAnswerTheSaveQuestionAndTheChoice)
+{
+    QtDialogs dialogs;
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->button(QMessageBox::Save), nullptr);
+        EXPECT_NE(box->button(QMessageBox::Cancel), nullptr);
+        box->button(QMessageBox::Discard)->click();
+    });
+    EXPECT_EQ(dialogs.askToSave(nullptr, "Quorvel", "Save changes to X.8xp?"), SaveChoice::Discard);
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 2);
+        list->setCurrentRow(1);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    EXPECT_EQ(dialogs.choose(nullptr, "Open Program", "Open which one?", {"FIRST", "SECOND"}), 1);
 }
 
 TEST(ProgramFiles, TheRealOpenDialogHandsOverTheChosenFile)

@@ -97,6 +97,32 @@ private:
 public:
     std::deque<QString> answers;
     std::deque<bool> confirmations; // Cancel when none is left
+
+    SaveChoice askToSave(QWidget*, const QString& title, const QString& text) override
+    {
+        saveQuestions.push_back({title, text});
+        if (saveChoices.empty())
+            return SaveChoice::Cancel;
+        const SaveChoice choice = saveChoices.front();
+        saveChoices.pop_front();
+        return choice;
+    }
+    int choose(QWidget*, const QString& title, const QString&, const QStringList& items) override
+    {
+        chooseTitles.push_back(title);
+        offeredItems = items;
+        if (choices.empty())
+            return -1;
+        const int choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
+
+    std::vector<Shown> saveQuestions;
+    std::deque<SaveChoice> saveChoices; // Cancel when none is left
+    QStringList chooseTitles;
+    QStringList offeredItems;
+    std::deque<int> choices; // the index picked from a list; cancelled when none is left
 };
 
 // A small command table with the shapes the windows care about, and three ROM calls.
