@@ -317,7 +317,9 @@ private:
         else if (first.action != Action::ExchangeStack)
             return false;
         // A routine that pops its return address only to reach the arguments
-        // under it pushes it back before it returns.
+        // under it pushes it back, unread, before it returns; one that reads
+        // through it first pushes back where the data after the call ends.
+        bool readThrough = false;
         std::uint32_t at = offset + first.length;
         for (int step = 0; step < UseWindow && at < size_; ++step) {
             instruction = decode(at);
@@ -325,7 +327,12 @@ private:
                 return false;
             const InstructionFacts& facts = *instruction->facts;
             if ((facts.action == Action::Push && facts.destination == taken) || facts.action == Action::ExchangeStack)
-                return false;
+                return readThrough;
+            if ((facts.operand == OperandKind::Displacement && facts.indexRegister == taken) ||
+                (taken == Register::HL && facts.action == Action::Load && facts.source == Register::None &&
+                 facts.operand == OperandKind::None && facts.indexRegister == Register::None) ||
+                facts.flow == Flow::RomCall)
+                readThrough = true;
             if (endsPath(facts))
                 return true;
             at += facts.length;
@@ -334,16 +341,46 @@ private:
     }
 
     // The inline data after a call at offset to a routine that pops its
-    // return address: text up to its 0. Returns where the code goes on.
+    // return address: text up to its 0. Returns where the code goes on;
+    // nothing where the data is not text, whose length only running the
+    // routine would tell.
     std::optional<std::uint32_t> inlineData(std::uint32_t at)
     {
+        const std::uint32_t text = textAt(at, size_);
+        if (text > 0 && byte(at + text - 1) == 0) {
+            addData(at, text, PieceKind::Text, true);
+            return at + text;
+        }
+        // Arguments: addresses inside the program, a byte (a count) between them.
         std::uint32_t end = at;
-        while (end < size_ && end - at < 256 && claim_[end] == Free && byte(end) != 0)
-            ++end;
-        if (end >= size_ || claim_[end] != Free || byte(end) != 0)
+        std::uint32_t words = 0;
+        const auto pointer = [this](std::uint32_t offset) {
+            return offset + 2 <= size_ && claim_[offset] == Free && claim_[offset + 1] == Free &&
+                   inside(word(offset), false).has_value();
+        };
+        while (true) {
+            if (pointer(end)) {
+                end += 2;
+                ++words;
+            } else if (words > 0 && end < size_ && claim_[end] == Free && pointer(end + 1)) {
+                end += 1;
+            } else {
+                break;
+            }
+        }
+        if (words == 0)
             return std::nullopt;
-        addData(at, end + 1 - at, end > at && isPrintable(byte(at)) ? PieceKind::Text : PieceKind::Bytes, true);
-        return end + 1;
+        for (std::uint32_t offset = at; offset < end;) {
+            if (pointer(offset)) {
+                addWord(offset);
+                dataReferenced_[*inside(word(offset), false)] = true;
+                offset += 2;
+            } else {
+                addData(offset, 1, PieceKind::Bytes);
+                offset += 1;
+            }
+        }
+        return end;
     }
 
     void follow()

@@ -38,8 +38,12 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
         {"text the flow does not reach, with its 0",
          "C9" "48656C6C6F00", "CDDDDDD"},
         {"inline text after a call to a routine that pops its return address",
-         // call 9D9Eh ; db "Hi!",0 ; ret ; 9D9E: pop hl ; inc hl ; jp (hl)
-         "CD9E9D" "48692100" "C9" "00" "E123E9", "CCCDDDDCDCCC"},
+         // call 9DA0h ; db "Hello",0 ; ret ; 9DA0: pop hl ; inc hl ; jp (hl)
+         "CDA09D" "48656C6C6F00" "C9" "00" "E123E9", "CCCDDDDDDCDCCC"},
+        {"inline arguments: addresses inside the program and a count between them",
+         // call 9D9Fh ; dw 9DA5h ; db 1 ; dw 9DA5h ; ret ; 00h ; 9D9F: pop ix ; ld a,(ix+0) ; jp (hl) ; "Text",0
+         "CD9F9D" "A59D" "01" "A59D" "C9" "00" "DDE1DD7E00" "E9" "5465787400",
+         "CCCDDDDDCD" + std::string(6, 'C') + std::string(5, 'D')},
         {"an address loaded and pushed is code",
          // ld hl,9D9Ah ; push hl ; ret ; 9D9A: xor a ; ret
          "219A9DE5C9" "AFC9", "CCCCCCC"},
