@@ -844,8 +844,13 @@ private:
             }
             // A gap with code on both sides that decodes cleanly up to the
             // code after it is code: "ld e,8" falling into the routine it sets up.
-            const bool island = at == begin && begin > 0 && claim_[begin - 1] != Data && claim_[begin - 1] != Free &&
-                                end < size_ && claim_[end] == CodeStart;
+            bool island = at > 0 && (claim_[at - 1] == CodeStart || claim_[at - 1] == CodeBody);
+            if (island) {
+                std::uint32_t next = at;
+                while (next < size_ && claim_[next] == Free)
+                    ++next;
+                island = next < size_ && claim_[next] == CodeStart;
+            }
             if (!dataRegion && (island ? cleanCode(at, false, 1, true) : cleanCode(at, false))) {
                 // Followed at once, so that the rest of the gap is read knowing it.
                 pending_.push_back(at);
