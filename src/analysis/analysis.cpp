@@ -214,6 +214,11 @@ private:
         }
     }
 
+    bool allFree(std::uint32_t begin, std::uint32_t end) const
+    {
+        return std::all_of(claim_.begin() + begin, claim_.begin() + end, [](std::uint8_t c) { return c == Free; });
+    }
+
     void readShellHeader()
     {
         // Ion: ret / jr nc,start / db "description",0 / start:
@@ -227,7 +232,8 @@ private:
         if (size_ >= at + 3 && byte(at) == 0xC9 && (byte(at + 1) == 0x30 || byte(at + 1) == 0x18)) {
             const std::uint32_t jr = at + 1;
             const std::uint32_t start = jr + 2 + static_cast<std::uint32_t>(static_cast<std::int8_t>(byte(jr + 1)));
-            if (byte(jr + 1) < 0x80 && start <= size_) {
+            // The user's marks come first: a header they cover in part is not read.
+            if (byte(jr + 1) < 0x80 && start <= size_ && allFree(0, start)) {
                 for (std::uint32_t i = 0; i <= jr;) {
                     const std::optional<Instruction> instruction = decode(i);
                     if (!instruction)
@@ -260,7 +266,7 @@ private:
             std::uint32_t end = 32;
             while (end < size_ && end < 32 + 64 && isPrintable(byte(end)))
                 ++end;
-            if (end < size_ && byte(end) == 0) {
+            if (end < size_ && byte(end) == 0 && allFree(0, end + 1)) {
                 addCode(0, *decode(0));
                 addData(1, 31, PieceKind::Bytes);
                 headerData(32, end + 1);

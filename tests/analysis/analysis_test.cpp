@@ -92,6 +92,9 @@ TEST(Analysis, TakesTheUsersMarksAsFixed)
     EXPECT_EQ(splitOf("3E01C9C9", marks), "CCCD");
     marks.marks = {{2, 2, MarkKind::Bytes}, {3, 1, MarkKind::Text}};
     EXPECT_EQ(splitOf("3E01C9C9", marks), "CCDD");
+    // A shell header the marks cover in part is not read as one.
+    marks.marks = {{4, 4, MarkKind::Text}};
+    EXPECT_EQ(splitOf("AAC91806" "0000" "0700" "0000" "AFC9", marks), "CCDDDDDDDDDD");
 }
 
 } // namespace
