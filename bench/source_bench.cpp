@@ -11,6 +11,7 @@
 // code and every instruction a label). Target: 30 bytes per program byte.
 
 #include "core/executable_folder.h"
+#include "analysis/analysis.h"
 #include "program_maker.h"
 #include "source/source_document.h"
 
@@ -158,6 +159,21 @@ void run(benchmark::State& state, const std::string& program, bool withMap = tru
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size() / 2));
 }
 
+// The analysis alone, to see its share of time and memory.
+void BM_AnalysisConditionalChain4MiB(benchmark::State& state)
+{
+    const std::string program = conditionalChain();
+    std::size_t most = 0;
+    for (auto _ : state) {
+        const std::size_t before = held.load();
+        peak = before;
+        const Analysis analysis = analyse(program, loaded().commands);
+        most = std::max(most, peak.load() - before);
+        benchmark::DoNotOptimize(analysis.pieces.data());
+    }
+    state.counters["bytes held per program byte"] = static_cast<double>(most) / static_cast<double>(program.size() / 2);
+}
+
 void BM_SourceRandomInstructions(benchmark::State& state) { run(state, randomProgram(loaded().commands, ProgramBytes, 7)); }
 void BM_SourceAllCode(benchmark::State& state) { run(state, allCode(ProgramBytes)); }
 void BM_SourceRandomBytes(benchmark::State& state) { run(state, randomBytes()); }
@@ -166,6 +182,7 @@ void BM_SourceConditionalChain4MiB(benchmark::State& state) { run(state, conditi
 void BM_SourceTextOnlyCorpusStyle(benchmark::State& state) { run(state, corpusProgram(), false); }
 void BM_SourceTextOnlyConditionalChain4MiB(benchmark::State& state) { run(state, conditionalChain(), false); }
 
+BENCHMARK(BM_AnalysisConditionalChain4MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SourceRandomInstructions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceAllCode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceRandomBytes)->Unit(benchmark::kMillisecond);

@@ -34,6 +34,8 @@ constexpr std::uint32_t MaxText = 1024;
 constexpr std::uint32_t MaxCandidate = 2048;
 // Likely code needs this many instructions (a call counting twice).
 constexpr int MinCandidate = 3;
+// How many jumps deep likely code is followed to check where they land.
+constexpr int MaxJumpDepth = 2;
 // How many instructions after a pointer is loaded are searched for its use.
 constexpr int UseWindow = 16;
 
@@ -51,6 +53,8 @@ public:
         referenced_.assign(size_ + 1, false);
         dataReferenced_.assign(size_ + 1, false);
         failed_.assign(size_, false);
+        // About one piece for every two bytes; more only in code of one-byte instructions.
+        pieces_.reserve(size_ / 2 + 64);
     }
 
     Analysis run()
@@ -152,9 +156,14 @@ private:
     void applyMarks()
     {
         for (const Mark& mark : marks_.marks) {
-            if (mark.offset >= size_)
+            if (mark.offset >= size_ || mark.length == 0)
                 continue;
             const std::uint32_t end = std::min<std::uint64_t>(size_, std::uint64_t{mark.offset} + mark.length);
+            // Marks do not overlap; one that would is left out rather than
+            // let two pieces hold one byte.
+            if (mark.kind != MarkKind::Code &&
+                std::any_of(claim_.begin() + mark.offset, claim_.begin() + end, [](std::uint8_t c) { return c != Free; }))
+                continue;
             switch (mark.kind) {
             case MarkKind::Code:
                 pending_.push_back(mark.offset);
@@ -205,6 +214,11 @@ private:
         }
     }
 
+    bool allFree(std::uint32_t begin, std::uint32_t end) const
+    {
+        return std::all_of(claim_.begin() + begin, claim_.begin() + end, [](std::uint8_t c) { return c == Free; });
+    }
+
     void readShellHeader()
     {
         // Ion: ret / jr nc,start / db "description",0 / start:
@@ -218,7 +232,8 @@ private:
         if (size_ >= at + 3 && byte(at) == 0xC9 && (byte(at + 1) == 0x30 || byte(at + 1) == 0x18)) {
             const std::uint32_t jr = at + 1;
             const std::uint32_t start = jr + 2 + static_cast<std::uint32_t>(static_cast<std::int8_t>(byte(jr + 1)));
-            if (byte(jr + 1) < 0x80 && start <= size_) {
+            // The user's marks come first: a header they cover in part is not read.
+            if (byte(jr + 1) < 0x80 && start <= size_ && allFree(0, start)) {
                 for (std::uint32_t i = 0; i <= jr;) {
                     const std::optional<Instruction> instruction = decode(i);
                     if (!instruction)
@@ -251,7 +266,7 @@ private:
             std::uint32_t end = 32;
             while (end < size_ && end < 32 + 64 && isPrintable(byte(end)))
                 ++end;
-            if (end < size_ && byte(end) == 0) {
+            if (end < size_ && byte(end) == 0 && allFree(0, end + 1)) {
                 addCode(0, *decode(0));
                 addData(1, 31, PieceKind::Bytes);
                 headerData(32, end + 1);
@@ -308,7 +323,9 @@ private:
         else if (first.action != Action::ExchangeStack)
             return false;
         // A routine that pops its return address only to reach the arguments
-        // under it pushes it back before it returns.
+        // under it pushes it back, unread, before it returns; one that reads
+        // through it first pushes back where the data after the call ends.
+        bool readThrough = false;
         std::uint32_t at = offset + first.length;
         for (int step = 0; step < UseWindow && at < size_; ++step) {
             instruction = decode(at);
@@ -316,7 +333,12 @@ private:
                 return false;
             const InstructionFacts& facts = *instruction->facts;
             if ((facts.action == Action::Push && facts.destination == taken) || facts.action == Action::ExchangeStack)
-                return false;
+                return readThrough;
+            if ((facts.operand == OperandKind::Displacement && facts.indexRegister == taken) ||
+                (taken == Register::HL && facts.action == Action::Load && facts.source == Register::None &&
+                 facts.operand == OperandKind::None && facts.indexRegister == Register::None) ||
+                facts.flow == Flow::RomCall)
+                readThrough = true;
             if (endsPath(facts))
                 return true;
             at += facts.length;
@@ -325,16 +347,46 @@ private:
     }
 
     // The inline data after a call at offset to a routine that pops its
-    // return address: text up to its 0. Returns where the code goes on.
+    // return address: text up to its 0. Returns where the code goes on;
+    // nothing where the data is not text, whose length only running the
+    // routine would tell.
     std::optional<std::uint32_t> inlineData(std::uint32_t at)
     {
+        const std::uint32_t text = textAt(at, size_);
+        if (text > 0 && byte(at + text - 1) == 0) {
+            addData(at, text, PieceKind::Text, true);
+            return at + text;
+        }
+        // Arguments: addresses inside the program, a byte (a count) between them.
         std::uint32_t end = at;
-        while (end < size_ && end - at < 256 && claim_[end] == Free && byte(end) != 0)
-            ++end;
-        if (end >= size_ || claim_[end] != Free || byte(end) != 0)
+        std::uint32_t words = 0;
+        const auto pointer = [this](std::uint32_t offset) {
+            return offset + 2 <= size_ && claim_[offset] == Free && claim_[offset + 1] == Free &&
+                   inside(word(offset), false).has_value();
+        };
+        while (true) {
+            if (pointer(end)) {
+                end += 2;
+                ++words;
+            } else if (words > 0 && end < size_ && claim_[end] == Free && pointer(end + 1)) {
+                end += 1;
+            } else {
+                break;
+            }
+        }
+        if (words == 0)
             return std::nullopt;
-        addData(at, end + 1 - at, end > at && isPrintable(byte(at)) ? PieceKind::Text : PieceKind::Bytes, true);
-        return end + 1;
+        for (std::uint32_t offset = at; offset < end;) {
+            if (pointer(offset)) {
+                addWord(offset);
+                dataReferenced_[*inside(word(offset), false)] = true;
+                offset += 2;
+            } else {
+                addData(offset, 1, PieceKind::Bytes);
+                offset += 1;
+            }
+        }
+        return end;
     }
 
     void follow()
@@ -405,7 +457,9 @@ private:
                 return;
             if (const std::optional<std::uint32_t> target = inside(*address)) {
                 referenced_[*target] = true;
-                if (*target < size_)
+                // Code already read, and the next instruction, which the flow
+                // reads anyway, need no entry of their own.
+                if (*target < size_ && claim_[*target] != CodeStart && !(facts.conditional && *target == offset + facts.length))
                     pending_.push_back(*target);
             }
             return;
@@ -461,13 +515,25 @@ private:
                            facts.operand == OperandKind::None && facts.indexRegister == Register::None &&
                            facts.destination != Register::None) {
                     readThrough = true;
-                } else if (endsPath(facts) || facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
+                } else if (isBlockCopy(at)) {
+                    // ldir/lddr: what it points at is copied elsewhere, to run there or be read there.
+                    return readThrough ? Use::Data : Use::MaybeData;
+                } else if (facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
+                    // Handed to a routine: what routines take is data.
+                    return Use::Data;
+                } else if (endsPath(facts)) {
                     break;
                 }
             }
             at += facts.length;
         }
         return Use::MaybeData;
+    }
+
+    // ldir (EDh B0h) and lddr (EDh B8h), the block copies.
+    bool isBlockCopy(std::uint32_t offset) const
+    {
+        return offset + 1 < size_ && byte(offset) == 0xED && (byte(offset + 1) == 0xB0 || byte(offset + 1) == 0xB8);
     }
 
     // Words from offset that each point at a place inside the program where
@@ -609,7 +675,7 @@ private:
     // (or, intoCode, runs into code already found) before anything else is
     // met. Loose: jumps and calls may also leave the program (code copied
     // elsewhere to run).
-    bool cleanCode(std::uint32_t offset, bool loose, int minimum = MinCandidate, bool intoCode = false)
+    bool cleanCode(std::uint32_t offset, bool loose, int minimum = MinCandidate, bool intoCode = false, int depth = 0)
     {
         // A strict reading that failed on an instruction fails from every
         // instruction start before it on the way.
@@ -644,8 +710,11 @@ private:
             if (!bad && (facts.flow == Flow::Jump || facts.flow == Flow::Call)) {
                 const std::optional<std::uint16_t> address = instruction->target(addressOf(at));
                 const std::optional<std::uint32_t> target = address ? inside(*address, false) : std::nullopt;
+                // A jump into what nothing has claimed must land on code as clean.
                 if (target)
-                    bad = claim_[*target] == CodeBody || claim_[*target] == Data;
+                    bad = claim_[*target] == CodeBody || claim_[*target] == Data ||
+                          (claim_[*target] == Free && (*target < at || *target >= at + facts.length) &&
+                           !landsOnCleanCode(*target, loose, depth));
                 else
                     bad = !(loose && facts.operand == OperandKind::Word);
             }
@@ -673,6 +742,15 @@ private:
             for (const std::uint32_t v : visited)
                 failed_[v] = true;
         return ok;
+    }
+
+    // Whether a jump target inside a stretch being read as code is code too:
+    // read it the same way, a few jumps deep.
+    bool landsOnCleanCode(std::uint32_t target, bool loose, int depth)
+    {
+        if (depth >= MaxJumpDepth)
+            return true;
+        return cleanCode(target, loose, 1, true, depth + 1);
     }
 
     // How many unconditional jp instructions to places inside the program
@@ -713,10 +791,23 @@ private:
         return found;
     }
 
+    // Whether bytes at offset follow a place the code reads as data, with
+    // only data and no other label between: the rest of that data, not code.
+    bool inDataRegion(std::uint32_t offset) const
+    {
+        for (std::uint32_t at = offset + 1, steps = 0; at-- > 0 && steps < MaxCandidate; ++steps) {
+            if (dataReferenced_[at])
+                return true;
+            if (referenced_[at] || claim_[at] == CodeStart || claim_[at] == CodeBody)
+                return false;
+        }
+        return false;
+    }
+
     bool scanGap(std::uint32_t begin, std::uint32_t end)
     {
         bool found = false;
-        bool dataRegion = false;
+        bool dataRegion = inDataRegion(begin);
         for (std::uint32_t at = begin; at < end;) {
             if (claim_[at] != Free) {
                 ++at;
@@ -729,12 +820,14 @@ private:
             if (const std::uint32_t fill = fillAt(at, end); fill > 0) {
                 addData(at, fill, PieceKind::Fill);
                 at += fill;
-                dataRegion = false;
                 continue;
             }
             if (const std::uint32_t text = textAt(at, end); text > 0) {
-                addData(at, text, PieceKind::Text, byte(at + text - 1) == 0);
+                const bool zeroEnded = byte(at + text - 1) == 0;
+                addData(at, text, PieceKind::Text, zeroEnded);
                 at += text;
+                // A string ends at its 0; what follows may be code again.
+                dataRegion = dataRegion && !zeroEnded;
                 continue;
             }
             if (dataReferenced_[at]) {
@@ -755,7 +848,16 @@ private:
                 found = true;
                 continue;
             }
-            if (!dataRegion && cleanCode(at, false)) {
+            // A gap with code on both sides that decodes cleanly up to the
+            // code after it is code: "ld e,8" falling into the routine it sets up.
+            bool island = at > 0 && (claim_[at - 1] == CodeStart || claim_[at - 1] == CodeBody);
+            if (island) {
+                std::uint32_t next = at;
+                while (next < size_ && claim_[next] == Free)
+                    ++next;
+                island = next < size_ && claim_[next] == CodeStart;
+            }
+            if (!dataRegion && (island ? cleanCode(at, false, 1, true) : cleanCode(at, false))) {
                 // Followed at once, so that the rest of the gap is read knowing it.
                 pending_.push_back(at);
                 follow();

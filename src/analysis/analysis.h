@@ -60,11 +60,15 @@ struct Analysis {
 //   the other kinds are data of that form;
 // - addresses loaded and then pushed, jumped to through jp (hl) or stored as a
 //   vector are code entries; a table read before a jp (hl) holds code entries;
-// - a call to a routine that takes its return address off the stack is
-//   followed by inline data;
+// - a call to a routine that takes its return address off the stack and
+//   reads through it is followed by inline data: text up to its 0, or
+//   addresses inside the program (a count between them); other inline data
+//   ends the flow there;
 // - what the flow did not reach is read as fills (runs of 00h or FFh), text
-//   (enough letters), tables of addresses inside the program, and code where
-//   a stretch decodes cleanly, stays inside the program and ends its path.
+//   (enough letters), tables of addresses inside the program, runs of jp
+//   instructions (jump tables), and code where a stretch decodes cleanly,
+//   jumps only to places that read as code too and ends its path; bytes after
+//   a place the code reads as data stay data up to the next label.
 // Throws TableRowError like CommandSet::FindRow.
 Analysis analyse(std::string_view programDigits, const CommandSet& commands, const Marks& marks = {});
 

@@ -56,6 +56,21 @@ std::string fixedText(std::string text)
 bool quotable(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\'; }
 bool isLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
+bool isSymbol(std::string_view name)
+{
+    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+           });
+}
+
+// "L9DA0": the form of the labels the writer makes up.
+bool isAddressLabel(std::string_view name)
+{
+    return name.size() == 5 && (name[0] == 'L' || name[0] == 'l') &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
 bool sameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -79,16 +94,37 @@ public:
         // The analysis has what the writer needs of the digits.
         std::string().swap(digits_);
         const std::uint32_t size = analysis_.size;
-        // Some six characters a byte; the header goes in front in place.
-        body_.reserve(7 * std::size_t{size} + 4096);
         if (withMap_)
             lines_.reserve(analysis_.pieces.size() + analysis_.references.size() + 64);
         labelAt_.assign(size + 1, false);
-        for (const std::uint32_t reference : analysis_.references)
-            labelAt_[startOf(reference)] = true;
-        for (const auto& [offset, name] : marks_.labels)
-            if (offset <= size)
-                labelAt_[startOf(offset)] = true;
+        if (!relocated_) {
+            for (const std::uint32_t reference : analysis_.references)
+                labelAt_[startOf(reference)] = true;
+        } else {
+            // Relative jumps are written as bytes there: only the words
+            // that point into the program need labels.
+            for (const Piece& piece : analysis_.pieces) {
+                const bool word = piece.kind == PieceKind::Word ||
+                                  (piece.kind == PieceKind::Code &&
+                                   tables_.commands.facts(piece.row).operand == OperandKind::Word);
+                if (const std::optional<std::uint32_t> at = word ? inside(piece.operand) : std::nullopt)
+                    labelAt_[startOf(*at)] = true;
+            }
+        }
+        // The user's names where an assembler takes them: a symbol, used once,
+        // not the L form the writer gives other labels; a name inside an
+        // instruction names its start.
+        std::set<std::string> taken;
+        for (const auto& [offset, name] : marks_.labels) {
+            if (offset > size || !isSymbol(name) || isAddressLabel(name) || !taken.insert(name).second)
+                continue;
+            const std::uint32_t start = startOf(offset);
+            labelAt_[start] = true;
+            userLabels_.emplace(start, name);
+        }
+        // Room for the whole text, so that it is never copied to grow; the
+        // header goes in front in place.
+        body_.reserve(estimatedLength());
         for (const auto& [offset, note] : analysis_.notes)
             notes_[startOf(offset)].push_back(note);
         for (const auto& [offset, comment] : marks_.comments)
@@ -134,6 +170,32 @@ public:
 private:
     std::uint8_t byte(std::uint32_t offset) const { return analysis_.bytes[offset]; }
 
+    // A little more than the source's length, from its pieces and labels.
+    std::size_t estimatedLength() const
+    {
+        std::size_t length = 8192;
+        for (const Piece& piece : analysis_.pieces) {
+            switch (piece.kind) {
+            case PieceKind::Code:
+                // Past FFFFh a relative jump is its bytes with its text beside them.
+                length += relocated_ ? 30 : 24;
+                break;
+            case PieceKind::Word:
+                length += 10;
+                break;
+            case PieceKind::Fill:
+                length += 16;
+                break;
+            case PieceKind::Text:
+            case PieceKind::Bytes:
+                length += 6 * std::size_t{piece.length} + 8;
+                break;
+            }
+        }
+        const auto labels = static_cast<std::size_t>(std::count(labelAt_.begin(), labelAt_.end(), true));
+        return length + (relocated_ ? 24 : 10) * labels;
+    }
+
     // Where the label for a reference stands: the start of the piece it falls in.
     std::uint32_t startOf(std::uint32_t offset) const
     {
@@ -145,7 +207,7 @@ private:
 
     std::string labelName(std::uint32_t offset) const
     {
-        if (const auto user = marks_.labels.find(offset); user != marks_.labels.end() && !user->second.empty())
+        if (const auto user = userLabels_.find(offset); user != userLabels_.end())
             return user->second;
         char text[8];
         std::snprintf(text, sizeof text, "L%04X", static_cast<unsigned>(addressOf(offset)));
@@ -302,9 +364,12 @@ private:
                 const std::optional<std::uint32_t> at = inside(target);
                 written = at && !relocated_ ? reference(*at)
                                             : "$+" + std::to_string(facts.length) + signedNumber(displacement);
-                // Placed from 0000h, a jump back from the first bytes would
-                // leave the assemblers' address space: bytes, with the text beside them.
-                if (relocated_) {
+                // Placed from 0000h, a jump back from the first bytes (or on
+                // from the last) would leave the assemblers' address space:
+                // bytes, with the text beside them.
+                const std::int64_t placedTarget =
+                    std::int64_t{2} + piece.offset + facts.length + displacement;
+                if (relocated_ && (placedTarget < 0 || placedTarget > platform::LastAddress)) {
                     text.replace(position, length, written);
                     emit(opcodeBytes(piece) + "\t; " + text, piece.offset, piece.length, SourceLine::Kind::Code);
                     return;
@@ -540,6 +605,7 @@ private:
     std::map<std::uint32_t, std::vector<std::string>> notes_;
     std::string body_;
     std::vector<SourceLine> lines_;
+    std::map<std::uint32_t, std::string> userLabels_;
     bool withMap_ = true;
     bool relocated_ = false;
     SourceDocument document_;

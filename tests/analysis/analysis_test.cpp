@@ -38,8 +38,12 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
         {"text the flow does not reach, with its 0",
          "C9" "48656C6C6F00", "CDDDDDD"},
         {"inline text after a call to a routine that pops its return address",
-         // call 9D9Eh ; db "Hi!",0 ; ret ; 9D9E: pop hl ; inc hl ; jp (hl)
-         "CD9E9D" "48692100" "C9" "00" "E123E9", "CCCDDDDCDCCC"},
+         // call 9DA0h ; db "Hello",0 ; ret ; 9DA0: pop hl ; inc hl ; jp (hl)
+         "CDA09D" "48656C6C6F00" "C9" "00" "E123E9", "CCCDDDDDDCDCCC"},
+        {"inline arguments: addresses inside the program and a count between them",
+         // call 9D9Fh ; dw 9DA5h ; db 1 ; dw 9DA5h ; ret ; 00h ; 9D9F: pop ix ; ld a,(ix+0) ; jp (hl) ; "Text",0
+         "CD9F9D" "A59D" "01" "A59D" "C9" "00" "DDE1DD7E00" "E9" "5465787400",
+         "CCCDDDDDCD" + std::string(6, 'C') + std::string(5, 'D')},
         {"an address loaded and pushed is code",
          // ld hl,9D9Ah ; push hl ; ret ; 9D9A: xor a ; ret
          "219A9DE5C9" "AFC9", "CCCCCCC"},
@@ -54,11 +58,19 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
          // ret ; jp 9D9Ch ; jp 9D9Eh ; 9D9C: xor a ; ret ; 9D9E: inc a ; ret
          "C9" "C39C9D" "C39E9D" "AFC9" "3CC9", "CCCCCCCCCCC"},
         {"a routine that pops its return address and pushes it back takes no inline data",
-         // call 9D9Ah ; ret ; (unreached pop hl) ; 9D9A: pop bc ; pop hl ; push hl ; push bc ; ret
-         "CD9A9DC9" "E1" "C1E1E5C5C9", "CCCCDCCCCC"},
+         // call 9D9Ah ; ret ; (unreached 00h) ; 9D9A: pop bc ; pop hl ; push hl ; push bc ; ret
+         "CD9A9DC9" "00" "C1E1E5C5C9", "CCCCDCCCCC"},
         {"Doors CS: xor d, ret, jr to the code; the header's words between",
          // xor d ; ret ; jr +6 ; dw 0 ; db 7,0 ; dw 0 ; xor a ; ret
          "AAC91806" "0000" "0700" "0000" "AFC9", "CCCC" + std::string(6, 'D') + "CC"},
+        {"a routine nothing calls after a string the code prints is code",
+         // ld hl,9D9Ch ; bcall(_PutS) ; ret ; "Hi you",0 ; ld a,5 ; bcall(_PutC) ; ret
+         "219C9D" "EF0A45" "C9" "486920796F7500" "3E05" "EF0445" "C9",
+         "CCCCCCC" + std::string(7, 'D') + "CCCCCC"},
+        {"bytes after a sprite the code draws stay data up to the next label",
+         // ld hl,9D9Ch ; call 9DA4h ; ret ; 8 sprite bytes ; 9DA4: ret
+         "219C9D" "CDA49D" "C9" "3C7E3E05C9C9C9C9" "C9",
+         "CCCCCCC" + std::string(8, 'D') + "C"},
         {"unreached bytes that jump out of the program are data",
          "C9" "18F0" "C9", "CDDD"},
     };
@@ -75,6 +87,14 @@ TEST(Analysis, TakesTheUsersMarksAsFixed)
     // A text mark holds over code the flow would take.
     marks.marks = {{2, 2, MarkKind::Text}};
     EXPECT_EQ(splitOf("3E01C9C9", marks), "CCDD");
+    // Empty marks, marks past the end and a mark overlapping another are left out.
+    marks.marks = {{0, 0, MarkKind::Text}, {2, 0, MarkKind::Words}, {9, 4, MarkKind::Bytes}};
+    EXPECT_EQ(splitOf("3E01C9C9", marks), "CCCD");
+    marks.marks = {{2, 2, MarkKind::Bytes}, {3, 1, MarkKind::Text}};
+    EXPECT_EQ(splitOf("3E01C9C9", marks), "CCDD");
+    // A shell header the marks cover in part is not read as one.
+    marks.marks = {{4, 4, MarkKind::Text}};
+    EXPECT_EQ(splitOf("AAC91806" "0000" "0700" "0000" "AFC9", marks), "CCDDDDDDDDDD");
 }
 
 } // namespace

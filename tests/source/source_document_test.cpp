@@ -100,6 +100,14 @@ TEST(SourceDocument, TakesTheUsersMarksLabelsAndComments)
     EXPECT_NE(text.find("\tdw 0102h\t; a word\n"), std::string::npos) << text;
     EXPECT_TRUE(document.labelLines.contains("setOne"));
 
+    // Names an assembler would refuse, or that clash, give way to the writer's own.
+    Marks clashing;
+    clashing.labels = {{1, "two words"}, {3, "L9D95"}, {4, "same"}, {5, "same"}};
+    const SourceDocument renamed = documentOf("18023E01C9C9", clashing);
+    EXPECT_EQ(renamed.text.find("two words"), std::string::npos) << renamed.text;
+    EXPECT_NE(renamed.text.find("same:\n"), std::string::npos) << renamed.text;
+    EXPECT_EQ(renamed.labelLines.count("same"), 1u);
+
     // A mark of data holds even where the flow would go.
     Marks data;
     data.marks = {{0, 2, MarkKind::Bytes}};
