@@ -5,6 +5,7 @@
 #include "app/listing_model.h"
 #include "app/main_window.h"
 #include "app/program_text_box.h"
+#include "construct/assembler_line.h"
 #include "construct/command_builder.h"
 #include "construct/line_editing.h"
 #include "decompiler/program_digits.h"
@@ -127,7 +128,21 @@ void Form1::updateEntryButtons()
 void Form1::Command4_Click()
 {
     prepared_.command = toBytes(Combo1->currentText());
-    prepared_.opCode = encode(prepared_.command);
+    bool found = false;
+    prepared_.opCode = encode(prepared_.command, &found);
+    if (!found && commandNeeds(prepared_.command).operandLimit().empty()) {
+        // Not a command of the list: it may be one whole instruction in
+        // assembler form ("ld a,0FFh", "bcall(_PutS)"), assembled where Add To
+        // puts it, after the last line.
+        std::int64_t end = ProgramOrigin;
+        for (const ListingRecord& record : listing_->records())
+            end += static_cast<std::int64_t>(record.OpCode.size() / 2);
+        if (end <= 0xFFFF) {
+            if (std::optional<PreparedCommand> line = prepareAssemblerLine(
+                    prepared_.command, static_cast<std::uint32_t>(end), commands_, entryPoints_, sourceNames_.equates()))
+                prepared_ = std::move(*line);
+        }
+    }
     showPrepared();
 
     const CommandNeeds needs = commandNeeds(prepared_.command);

@@ -36,14 +36,9 @@ void Form1::buildSourceWindow()
 {
     sourceWindow_ = new SourceWindow(SourceTables{commands_, entryPoints_, sourceNames_}, Text3, *dialogs_, this);
     sourceWindow_->saveProgram = [this] { saveProgram(); };
-    // The SDK's names for the assembler; without equates.txt it names what it does not know.
-    auto names = std::make_shared<EquateSet>();
-    try {
-        *names = EquateSet(readEquates(QDir(dataFolder_).filePath(QString::fromLatin1(EquatesFileName)).toStdString()));
-    } catch (const std::exception&) {
-    }
-    sourceWindow_->assembleSource = [commands = &commands_, names](std::string_view source) {
-        return assembler::assemble(source, *commands, *names);
+    // The SDK's names for the assembler, read with the source's names at start-up.
+    sourceWindow_->assembleSource = [this](std::string_view source) {
+        return assembler::assemble(source, commands_, sourceNames_.equates());
     };
     showSourceAction->setEnabled(true);
 }

@@ -207,7 +207,9 @@ TEST(Constructor, TypedCommandsAreTakenAsTypedNeverCompleted)
         QString opcode;
     };
     for (const Case& c : {Case{"ret", "ret", "C9"}, Case{"call yyxx", "call yyxx", "CD"},
-                          Case{"ret n", "ret n", ""}, Case{"RET", "RET", ""}}) {
+                          Case{"ret n", "ret n", ""},
+                          // No command of the list, but a whole instruction in assembler form.
+                          Case{"RET", "ret", "C9"}}) {
         addCommand(window, c.typed);
         EXPECT_EQ(window.currentCommand(), c.command) << c.typed.toStdString();
         EXPECT_EQ(window.currentOpCode(), c.opcode) << c.typed.toStdString();
@@ -230,6 +232,45 @@ TEST(Constructor, TypedCommandsAreTakenAsTypedNeverCompleted)
     EXPECT_EQ(completer->caseSensitivity(), Qt::CaseSensitive);
     completer->setCompletionPrefix("ret");
     EXPECT_EQ(completer->completionCount(), 2);
+}
+
+TEST(Constructor, AWholeAssemblerLineIsBuiltAsThatInstructionWhereAddToPutsIt)
+{
+    WindowFixture fixture("\"ld a,xx\",\"2\",\"3E\",\"XX\",\"\",\"\"\r\n"
+                          "\"jp yyxx\",\"3\",\"C3\",\"XX\",\"YY\",\"\"\r\n"
+                          "\"jr xx\",\"2\",\"18\",\"XX\",\"\",\"\"\r\n"
+                          "\"b_call(yyxx)\",\"3\",\"EF\",\"XX\",\"YY\",\"\"\r\n",
+                          "\"_PutS\",\"450Ah\"\r\n");
+    Form1& window = *fixture.window;
+    useCompiler(window);
+    struct Case {
+        QString typed;
+        Prepared prepared;
+        bool add;
+    };
+    const Case cases[] = {
+        {"ld a,0FFh", {"ld a,FFh", "3EFF", true, false, false, false}, true},
+        {"bcall(_PutS)", {"b_call(_PutS)", "EF0A45", true, true, false, true}, true},
+        {"jp 9D95h", {"jp 9D95h", "C3959D", true, true, false, false}, true},
+        // At 9D9Dh, after the three lines: $-2 is 9D9Bh.
+        {"jr $-2", {"jr FCh", "18FC", true, true, false, false}, true},
+        {"jr 9D95h", {"jr F4h", "18F4", true, true, false, false}, false},
+        // The list's commands and their placeholders as before.
+        {"jp yyxx", {"jp yyxx", "C3", false, false, true, false}, false},
+        // Neither a command of the list nor one whole instruction.
+        {"ld a,300", {"ld a,300", "", false, false, false, false}, false},
+        {"db 1,2", {"db 1,2", "", false, false, false, false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        addCommand(window, c.typed);
+        expectPrepared(window, c.prepared);
+        if (c.add)
+            QTest::mouseClick(window.Command7, Qt::LeftButton);
+    }
+    ASSERT_EQ(window.listing().count(), 4);
+    EXPECT_EQ(window.listing().records()[3].AsmCommand, "jr FCh");
+    EXPECT_EQ(window.Text3->toPlainText(), "3EFFEF0A45C3959D18FC");
 }
 
 TEST(DataEntry, EnterDataHoldsTheValueToTheCurrentCommandsLimit)

@@ -179,7 +179,7 @@ public:
         write("z80new2.txt", commands);
         write("entrydb.txt", entries);
         // The assembler source's names: the program's own, beside the test program.
-        for (const QString name : {"ramaddrs.txt", "iyflags.txt"})
+        for (const QString name : {"ramaddrs.txt", "iyflags.txt", "equates.txt"})
             QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(name), folder.filePath(name));
         auto fake = std::make_unique<FakeDialogs>();
         dialogs = fake.get();
