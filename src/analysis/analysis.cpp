@@ -515,7 +515,7 @@ private:
                            facts.operand == OperandKind::None && facts.indexRegister == Register::None &&
                            facts.destination != Register::None) {
                     readThrough = true;
-                } else if (isBlockCopy(at)) {
+                } else if (facts.action == Action::BlockCopy) {
                     // ldir/lddr: what it points at is copied elsewhere, to run there or be read there.
                     return readThrough ? Use::Data : Use::MaybeData;
                 } else if (facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
@@ -528,12 +528,6 @@ private:
             at += facts.length;
         }
         return Use::MaybeData;
-    }
-
-    // ldir (EDh B0h) and lddr (EDh B8h), the block copies.
-    bool isBlockCopy(std::uint32_t offset) const
-    {
-        return offset + 1 < size_ && byte(offset) == 0xED && (byte(offset + 1) == 0xB0 || byte(offset + 1) == 0xB8);
     }
 
     // Words from offset that each point at a place inside the program where

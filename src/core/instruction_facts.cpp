@@ -189,6 +189,10 @@ void findAction(const Parts& parts, InstructionFacts& facts)
     } else if (op == "im" && operands.size() == 1) {
         facts.action = Action::InterruptMode;
         facts.bitNumber = static_cast<std::int8_t>(smallNumber(operands[0]));
+    } else if (op == "ldir" || op == "lddr") {
+        facts.action = Action::BlockCopy;
+    } else if ((op == "or" || op == "and") && operands.size() == 1 && operands[0] == "a") {
+        facts.action = Action::TestA;
     }
 }
 

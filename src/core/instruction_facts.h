@@ -59,6 +59,8 @@ enum class Action : std::uint8_t {
     BitSet,   // set n,...
     BitReset, // res n,...
     InterruptMode, // im n
+    BlockCopy,     // ldir, lddr: BC bytes from (HL) to (DE)
+    TestA,         // or a, and a: A unchanged, the flags set from it
 };
 
 struct InstructionFacts {

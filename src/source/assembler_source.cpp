@@ -418,10 +418,9 @@ private:
         }
         emit("\t" + text, piece.offset, piece.length, SourceLine::Kind::Code);
         // A key code stays in A while the code only compares it and branches.
-        // "or a" and "and a" (B7h, A7h) only test it.
-        const bool testsA = piece.length == 1 && (byte(piece.offset) == 0xB7 || byte(piece.offset) == 0xA7);
-        if (keys != KeyContext::None &&
-            (facts.action == Action::Compare || testsA || (facts.conditional && facts.flow != Flow::Call)))
+        // "or a" and "and a" only test it.
+        if (keys != KeyContext::None && (facts.action == Action::Compare || facts.action == Action::TestA ||
+                                         (facts.conditional && facts.flow != Flow::Call)))
             keys_ = keys;
     }
 

@@ -129,9 +129,13 @@ Expected expectedFacts(const CommandRecord& record)
         }
         if (op == 0xFE || (x == 2 && y == 7))
             e.action = Action::Compare;
+        if (op == 0xB7 || op == 0xA7) // or a, and a
+            e.action = Action::TestA;
     } else if (prefix == 0xED) {
         if ((op & 0xC7) == 0x45)
             e.flow = Flow::Return; // retn, reti and their copies
+        if (op == 0xB0 || op == 0xB8) // ldir, lddr
+            e.action = Action::BlockCopy;
         if ((op & 0xC7) == 0x46 && op != 0x4E && op != 0x6E) {
             e.action = Action::InterruptMode;
             static constexpr std::int8_t modes[] = {0, 0, 1, 2};
