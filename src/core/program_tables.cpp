@@ -13,16 +13,4 @@ ProgramTables loadProgramTables(const std::filesystem::path& folder)
     return {CommandSet(std::move(commands)), EntryPointSet(std::move(entries))};
 }
 
-std::vector<std::string> missingDataFiles(const std::filesystem::path& folder,
-                                          std::initializer_list<const char*> names)
-{
-    std::vector<std::string> missing;
-    for (const char* name : names) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(folder / name, error))
-            missing.emplace_back(name);
-    }
-    return missing;
-}
-
 } // namespace quorvel

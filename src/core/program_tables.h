@@ -4,7 +4,6 @@
 #include "core/entry_points.h"
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,5 @@ struct ProgramTables {
 // leaves nothing half loaded. Throws DataFileError naming the file, the line
 // and the problem (a missing file among them).
 ProgramTables loadProgramTables(const std::filesystem::path& folder);
-
-// Those of the named data files that folder does not hold as ordinary files.
-std::vector<std::string> missingDataFiles(const std::filesystem::path& folder,
-                                          std::initializer_list<const char*> names);
 
 } // namespace quorvel
