@@ -288,7 +288,8 @@ bool Form1::openProgram(const QString& path)
         replaceProgramText(fromBytes(program.digits));
     }
 
-    programFile_ = path;
+    // An assembler's binary is no file to save the program back into: Save asks where.
+    programFile_ = program.assembled ? QString() : path;
     programKind_ = program.kind;
     programName_ = program.name;
     document_ = std::move(read.document);

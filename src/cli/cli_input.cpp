@@ -165,8 +165,10 @@ ProgramInput programFrom(const std::string& bytes, const std::string& shownName,
     files::ReadResult result;
     if (variableName.empty()) {
         result = files::readProgram(bytes, rule);
-    } else if (!files::isCalculatorFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))) {
-        result.problem = "is hex text, one program without a name; --var picks a program of a TI-83 Plus file";
+    } else if (const std::span start(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+               !files::isCalculatorFile(start)) {
+        result.problem = std::string(files::isAssembledProgram(start) ? "is an assembled program" : "is hex text") +
+                         ", one program without a name; --var picks a program of a TI-83 Plus file";
     } else {
         files::DocumentResult document = files::readDocument(bytes, rule, variableName);
         result.program = std::move(document.document.program);
@@ -243,7 +245,8 @@ ListingInput openListingInput(const std::string& source)
             input.whole = failed(ExitCannotRead);
             return input;
         }
-        if (!files::isCalculatorFile(std::span(start, static_cast<std::size_t>(std::max<ssize_t>(count, 0))))) {
+        const std::span read(start, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+        if (!files::isCalculatorFile(read) && !files::isAssembledProgram(read)) {
             input.file = StreamedFile(opened.descriptor, shownName);
             return input;
         }

@@ -24,12 +24,13 @@ struct ProgramInput {
 };
 
 // Reads source, a file name or "-" for standard input: a TI-83 Plus file
-// (recognised by its signature) or hex text, taken by rule (decompile lists
+// (recognised by its signature), an assembler's binary (recognised by the
+// AsmComp token BBh 6Dh it starts with) or hex text, taken by rule (decompile lists
 // hex text as typed, as it always has; commands that keep the program need
 // whole bytes). Prints on standard error what is wrong, or the file's notes.
 // Files larger than files::MaxFileSize are refused before they are read.
 // With variableName (case ignored), the assembly program of that name is taken
-// from a TI-83 Plus file (a group); hex text is then refused.
+// from a TI-83 Plus file (a group); any other input is then refused.
 ProgramInput readProgramInput(const std::string& source,
                               files::HexTextRule rule = files::HexTextRule::AsTyped,
                               std::string_view variableName = {});
@@ -67,8 +68,9 @@ private:
 
 // decompile's input. A regular file of hex text larger than any calculator
 // file (some 64 KiB) is opened to be read in chunks (file.isOpen()); standard
-// input, smaller files, TI-83 Plus files and anything else are read whole, as
-// readProgramInput() reads them (hex text as typed), into whole.
+// input, smaller files, TI-83 Plus files, assembled programs and anything
+// else are read whole, as readProgramInput() reads them (hex text as typed),
+// into whole.
 struct ListingInput {
     ProgramInput whole;
     StreamedFile file;

@@ -18,6 +18,7 @@ namespace {
 using namespace detail;
 
 constexpr std::array<std::uint8_t, 4> TiSignatureStart = {'*', '*', 'T', 'I'};
+constexpr std::array<std::uint8_t, 2> AsmCompToken = {0xBB, 0x6D};
 
 template <std::size_t N>
 bool startsWith(Bytes bytes, const std::array<std::uint8_t, N>& prefix)
@@ -34,6 +35,17 @@ ReadResult failure(std::string problem)
 
 // ---- Hex text ----
 
+// Whether bytes hold a control character that no text file has (NUL and the
+// like, not blanks and line breaks): a file that is no text at all, rather
+// than hex text with a wrong character in it.
+bool holdsBinaryData(Bytes bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) {
+        return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\v' && byte != '\f' && byte != '\r') ||
+               byte == 0x7F;
+    });
+}
+
 ReadResult readHexText(Bytes bytes, HexTextRule rule)
 {
     ReadResult result;
@@ -43,8 +55,12 @@ ReadResult readHexText(Bytes bytes, HexTextRule rule)
     digits.resize(bytes.size());
     HexTextScanner scanner;
     char* const end = scanner.scan(bytes, digits.data());
-    if (!end || !scanner.finish())
+    if (!end || !scanner.finish()) {
+        if (holdsBinaryData(bytes))
+            return failure("is neither hex text nor a TI-83 Plus file (those start with **TI) nor an assembled "
+                           "program (those start with BBh 6Dh): " + scanner.problem());
         return failure(scanner.problem());
+    }
     digits.resize(static_cast<std::size_t>(end - digits.data()));
     result.program.kind = ProgramKind::HexText;
     if (rule == HexTextRule::AsTyped) {
@@ -59,6 +75,26 @@ ReadResult readHexText(Bytes bytes, HexTextRule rule)
     if (digits.size() % 2 != 0)
         return failure("has an odd number of hex digits (" + std::to_string(digits.size()) +
                        "): the last one, " + digits.back() + ", has no partner");
+    return result;
+}
+
+// ---- An assembler's binary ----
+
+ReadResult readAssembled(Bytes bytes)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const Bytes program = bytes.subspan(AsmCompToken.size());
+    if (program.empty())
+        return failure("is empty: it holds the AsmComp token (BBh 6Dh) of an assembled program and no bytes after it");
+    ReadResult result;
+    std::string& digits = result.program.digits;
+    digits.reserve(2 * program.size());
+    for (const std::uint8_t byte : program) {
+        digits.push_back(Digits[byte >> 4]);
+        digits.push_back(Digits[byte & 0x0F]);
+    }
+    result.program.kind = ProgramKind::Compiled;
+    result.program.assembled = true;
     return result;
 }
 
@@ -96,6 +132,11 @@ bool isCalculatorFile(Bytes start)
     return startsWith(start, TiSignatureStart);
 }
 
+bool isAssembledProgram(Bytes start)
+{
+    return startsWith(start, AsmCompToken);
+}
+
 ReadResult readProgram(Bytes bytes, HexTextRule rule)
 {
     if (bytes.size() > MaxFileSize)
@@ -109,6 +150,8 @@ ReadResult readProgram(Bytes bytes, HexTextRule rule)
         result.problem = std::move(document.problem);
         return result;
     }
+    if (isAssembledProgram(bytes))
+        return readAssembled(bytes);
     return readHexText(bytes, rule);
 }
 

@@ -52,6 +52,9 @@ struct Program {
     std::string name;               // the calculator's name; empty for hex text
     ProgramKind kind = ProgramKind::HexText;
     std::vector<std::string> notes; // what the user should know about how it was read
+    // Read from an assembler's binary (isAssembledProgram()): kind is
+    // Compiled, there is no name, and the file is no calculator file to save back to.
+    bool assembled = false;
 };
 
 struct ReadResult {
@@ -70,8 +73,9 @@ struct ReadResult {
 enum class HexTextRule { WholeBytes, AsTyped };
 
 // Reads a file's bytes: a TI-83 Plus file when it starts with the "**TI"
-// signature, hex text otherwise (blanks and line breaks ignored, a UTF-8
-// byte-order mark skipped). From a file of several variables, the first
+// signature, an assembler's binary when it starts with the AsmComp token
+// (isAssembledProgram()), hex text otherwise (blanks and line breaks ignored,
+// a UTF-8 byte-order mark skipped). From a file of several variables, the first
 // assembly program is taken, with a note saying so.
 ReadResult readProgram(std::span<const std::uint8_t> bytes,
                        HexTextRule rule = HexTextRule::WholeBytes);
@@ -80,6 +84,13 @@ ReadResult readProgram(std::span<const std::uint8_t> bytes,
 // one readProgram reads as a TI-83 Plus file rather than as hex text.
 bool isCalculatorFile(std::span<const std::uint8_t> start);
 ReadResult readProgram(std::string_view bytes, HexTextRule rule = HexTextRule::WholeBytes);
+
+// Whether a file beginning with these bytes (its first two are enough) is an
+// assembler's binary of a compiled program: the AsmComp token BBh 6Dh (the
+// "db t2ByteTok,tAsmCmp" that quorvel-cli source writes after "org 9D93h"),
+// then the program's bytes. BBh is no ASCII character, so hex text never
+// starts so; the program is the bytes after the token.
+bool isAssembledProgram(std::span<const std::uint8_t> start);
 
 struct WriteResult {
     std::vector<std::uint8_t> bytes;

@@ -112,6 +112,30 @@ TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
     }
 }
 
+// An assembler's binary of the program's source opens as a compiled program;
+// Save asks where to put it rather than writing over the binary.
+TEST(ProgramFiles, AssembledBinaryOpensAsANewCompiledProgram)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    const QString binary = fixture.path("prog.bin");
+    writeBytes(binary, QByteArray("\xBB\x6D\x3E\x3F\xC9", 5));
+    ASSERT_TRUE(window.openProgram(binary));
+    EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
+    EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ld a,3Fh|3E3F", "2|9D97:|ret|C9"}));
+    EXPECT_FALSE(window.windowTitle().contains("prog.bin")) << window.windowTitle().toStdString();
+
+    fixture.dialogs->files.push_back(fixture.path("game.8xp"));
+    activate(window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(fixture.dialogs->fileTitles.size(), 1);
+    EXPECT_NE(fixture.dialogs->suggestedFile, binary);
+    const files::Program program = readBack(fixture.path("game.8xp"));
+    EXPECT_EQ(program.digits, "3E3FC9");
+    EXPECT_EQ(program.kind, files::ProgramKind::Compiled);
+    EXPECT_EQ(readBytes(binary), QByteArray("\xBB\x6D\x3E\x3F\xC9", 5));
+}
+
 TEST(ProgramFiles, CompilerModeOpensOnlyWhatDecodesAsLines)
 {
     WindowFixture fixture;

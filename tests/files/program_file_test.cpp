@@ -1,4 +1,6 @@
 #include "files/program_file.h"
+#include "files/calculator_file.h"
+#include "files/file_form.h"
 #include "files/program_name.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +173,61 @@ TEST(ProgramFile, ReadsHexText)
         EXPECT_EQ(result.program.digits, c.digits);
         EXPECT_EQ(result.program.kind, ProgramKind::HexText);
         EXPECT_EQ(result.program.name, "");
+    }
+}
+
+// What an assembler makes of quorvel-cli source's output starts with the
+// AsmComp token BBh 6Dh: the program is the bytes after it. Hex text that
+// spells those digits stays hex text, and a binary of any other kind is
+// refused as neither form.
+TEST(ProgramFile, ReadsAssembledProgramsByTheirToken)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::string digits;  // empty: refused
+        std::string problem; // part of the message when refused
+        ProgramKind kind = ProgramKind::Compiled;
+    };
+    const Case cases[] = {
+        {"token and bytes", {0xBB, 0x6D, 0xEF, 0x40, 0x45, 0xC9}, "EF4045C9", ""},
+        {"bytes that are text's line breaks and blanks", {0xBB, 0x6D, 0x0A, 0x0D, 0x20, 0x00, 0xFF}, "0A0D2000FF",
+         ""},
+        {"a token after the token", {0xBB, 0x6D, 0xBB, 0x6D}, "BB6D", ""},
+        {"token alone", {0xBB, 0x6D}, "", "is empty: it holds the AsmComp token (BBh 6Dh)"},
+        {"hex text spelling the token", tokensOf("BB6D"), "BB6D", "", ProgramKind::HexText},
+        {"hex text starting with it", tokensOf("bb 6d C9\n"), "BB6DC9", "", ProgramKind::HexText},
+        {"the AsmPrgm token", {0xBB, 0x6C, 'C', '9'}, "", "line 1, column 1: byte BBh is not a hex digit",
+         ProgramKind::HexText},
+        {"half a token", {0xBB}, "", "byte BBh is not a hex digit"},
+        {"a picture", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
+         "", "is neither hex text nor a TI-83 Plus file (those start with **TI) nor an assembled program (those "
+             "start with BBh 6Dh): line 1, column 1: byte 89h is not a hex digit"},
+        {"text then a NUL", {'C', '9', 0x00}, "", "neither hex text nor a TI-83 Plus file"},
+    };
+    for (const Case& c : cases) {
+        const ReadResult result = read(c.file);
+        const DocumentResult document = readDocument(std::span<const std::uint8_t>(c.file));
+        EXPECT_EQ(document.problem, result.problem) << c.what;
+        if (c.digits.empty()) {
+            EXPECT_FALSE(result.ok()) << c.what;
+            EXPECT_NE(result.problem.find(c.problem), std::string::npos) << c.what << ": " << result.problem;
+            continue;
+        }
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.problem;
+        EXPECT_EQ(result.program.digits, c.digits) << c.what;
+        EXPECT_EQ(result.program.kind, c.kind) << c.what;
+        EXPECT_EQ(result.program.assembled, c.kind == ProgramKind::Compiled) << c.what;
+        EXPECT_EQ(result.program.name, "") << c.what;
+        EXPECT_EQ(document.document.program.digits, c.digits) << c.what;
+        EXPECT_FALSE(document.document.file.has_value()) << c.what;
+        EXPECT_EQ(isAssembledProgram(c.file), c.kind == ProgramKind::Compiled) << c.what;
+        // The file saved as raw bytes, behind the token again, reads back as the same program.
+        const WriteResult raw = writeProgramAs(FileForm::RawBytes, result.program.digits, "", ProgramKind::Compiled);
+        ASSERT_TRUE(raw.ok()) << c.what;
+        Bytes assembled = {0xBB, 0x6D};
+        assembled.insert(assembled.end(), raw.bytes.begin(), raw.bytes.end());
+        EXPECT_EQ(read(assembled).program.digits, c.digits) << c.what;
     }
 }
 

@@ -76,6 +76,86 @@ TEST(CliSource, RefusesBadInputAndUsage)
     }
 }
 
+// The source assembles, with pasmo or z80asm, to the AsmComp token and the
+// program's bytes; every command that reads a program takes that binary.
+TEST(CliSource, CommandsReadTheBinaryAnAssemblerMakesOfTheSource)
+{
+    const SourceCli cli;
+    const std::optional<std::string> pasmo = findProgram("pasmo");
+    const std::optional<std::string> z80asm = findProgram("z80asm");
+    ASSERT_TRUE(pasmo && z80asm) << "scripts/setup-debian.sh test installs pasmo and z80asm";
+    const char* const programs[] = {
+        "EF4045C9",                                           // bcall and ret
+        "EF4045FDCB05DE210000224B8421A99DEF0A45C9486921003C", // code, then a string it prints
+        "EDFFC9",                                             // a byte that starts no instruction
+        "0A0D20",                                             // bytes that are line breaks and a blank as text
+    };
+    for (const std::string digits : programs) {
+        writeBinaryFile(cli.path("prog.hex"), digits + "\n");
+        const ProcessResult source = cli.run({"source", cli.path("prog.hex").string()});
+        ASSERT_EQ(source.exitCode, 0) << source.err;
+        writeBinaryFile(cli.path("p.asm"), source.out);
+        fs::remove(cli.path("p.bin"));
+        fs::remove(cli.path("z.bin"));
+        const ProcessResult byPasmo = runProcess(*pasmo, {cli.path("p.asm").string(), cli.path("p.bin").string()});
+        ASSERT_EQ(byPasmo.exitCode, 0) << byPasmo.out << byPasmo.err;
+        const ProcessResult byZ80asm =
+            runProcess(*z80asm, {"-o", cli.path("z.bin").string(), cli.path("p.asm").string()});
+        ASSERT_EQ(byZ80asm.exitCode, 0) << byZ80asm.out << byZ80asm.err;
+        const std::string binary = readBinaryFile(cli.path("p.bin"));
+        EXPECT_EQ(readBinaryFile(cli.path("z.bin")), binary) << digits;
+        ASSERT_EQ(binary.substr(0, 2), "\xBB\x6D") << digits;
+
+        fs::remove(cli.path("P.8xp"));
+        const ProcessResult pack = cli.run({"pack", "-o", cli.path("P.8xp").string(), cli.path("p.bin").string()});
+        ASSERT_EQ(pack.exitCode, 0) << digits << ": " << pack.err;
+        EXPECT_TRUE(pack.err.empty()) << pack.err;
+        const ProcessResult unpack = cli.run({"unpack", cli.path("P.8xp").string()});
+        EXPECT_EQ(unpack.exitCode, 0) << unpack.err;
+        EXPECT_EQ(unpack.out, digits + "\n");
+        // The file pack writes of the binary, from a file or standard input, is the one it writes of the hex.
+        const ProcessResult ofHex =
+            cli.run({"pack", "--name", "P", "-o", cli.path("H.8xp").string(), cli.path("prog.hex").string()});
+        ASSERT_EQ(ofHex.exitCode, 0) << ofHex.err;
+        EXPECT_EQ(readBinaryFile(cli.path("P.8xp")), readBinaryFile(cli.path("H.8xp"))) << digits;
+        const ProcessResult fromStandardInput = cli.run({"pack", "--name", "P", "-o", "-", "-"}, binary);
+        EXPECT_EQ(fromStandardInput.exitCode, 0) << fromStandardInput.err;
+        EXPECT_EQ(fromStandardInput.out, readBinaryFile(cli.path("H.8xp"))) << digits;
+
+        // The other readers see the program the hex holds, from a file and from standard input.
+        for (const char* command : {"unpack", "decompile", "source"}) {
+            const ProcessResult ofHex = cli.run({command, cli.path("prog.hex").string()});
+            const ProcessResult ofBinary = cli.run({command, cli.path("p.bin").string()});
+            EXPECT_EQ(ofBinary.exitCode, ofHex.exitCode) << command << ": " << ofBinary.err;
+            EXPECT_EQ(ofBinary.out, ofHex.out) << command << " " << digits;
+            EXPECT_EQ(cli.run({command, "-"}, binary).out, ofHex.out) << command << " " << digits;
+        }
+    }
+
+    // What holds no program, or no name, is refused with what it is.
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        const char* message;
+    } refused[] = {
+        {{"pack", "--name", "P", "-o", "-", "-"}, std::string("\xBB\x6D"),
+         "standard input: is empty: it holds the AsmComp token (BBh 6Dh) of an assembled program and no bytes"},
+        {{"unpack", "-"}, std::string("\x89PNG\r\n\x1A\n", 8),
+         "standard input: is neither hex text nor a TI-83 Plus file (those start with **TI) nor an assembled "
+         "program (those start with BBh 6Dh): line 1, column 1: byte 89h is not a hex digit\n"},
+        {{"decompile", "-"}, std::string("\xBB\x6D", 2), "is empty"},
+        {{"unpack", "--var", "P", "-"}, std::string("\xBB\x6D\xC9"),
+         "standard input: is an assembled program, one program without a name; --var picks a program of a "
+         "TI-83 Plus file\n"},
+    };
+    for (const auto& c : refused) {
+        const ProcessResult run = cli.run(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments[0] << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
 TEST(CliSource, NamesAMissingOrBrokenDataFile)
 {
     {
