@@ -52,7 +52,14 @@ Form1::Form1(QString dataFolder, HiddenValues hidden, std::unique_ptr<Dialogs> d
     connectHandlers();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // QWidget's destructor deletes the children after this one has run, and some
+    // of them still signal as they go (the line-edit history empties itself):
+    // nothing may reach a window that is no longer a Form1.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void Form1::connectHandlers()
 {
