@@ -766,10 +766,10 @@ private:
         return count;
     }
 
-    // Reads what the flow did not reach. Returns whether new code was found.
-    bool scanGaps()
+    // Calls visit(offset, end) for each run of bytes nothing has claimed, in order.
+    template <typename Visit>
+    void forEachFreeRun(Visit visit) const
     {
-        bool found = false;
         std::uint32_t offset = 0;
         while (offset < size_) {
             if (claim_[offset] != Free) {
@@ -779,9 +779,16 @@ private:
             std::uint32_t end = offset;
             while (end < size_ && claim_[end] == Free)
                 ++end;
-            found = scanGap(offset, end) || found;
+            visit(offset, end);
             offset = end;
         }
+    }
+
+    // Reads what the flow did not reach. Returns whether new code was found.
+    bool scanGaps()
+    {
+        bool found = false;
+        forEachFreeRun([&](std::uint32_t offset, std::uint32_t end) { found = scanGap(offset, end) || found; });
         return found;
     }
 
@@ -866,18 +873,8 @@ private:
     void finish()
     {
         // What nothing claimed is bytes.
-        std::uint32_t offset = 0;
-        while (offset < size_) {
-            if (claim_[offset] != Free) {
-                ++offset;
-                continue;
-            }
-            std::uint32_t end = offset;
-            while (end < size_ && claim_[end] == Free)
-                ++end;
-            addPieces(offset, end - offset, PieceKind::Bytes);
-            offset = end;
-        }
+        forEachFreeRun(
+            [&](std::uint32_t offset, std::uint32_t end) { addPieces(offset, end - offset, PieceKind::Bytes); });
         std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
         result_.pieces = std::move(pieces_);
         for (std::uint32_t at = 0; at <= size_; ++at)

@@ -1,5 +1,7 @@
 #include "assembler/encoder.h"
 
+#include "assembler/expression.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -16,16 +18,6 @@ std::string lowerCase(std::string_view text)
     return lower;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // A fixed number as the table writes it in a command: "38h", "0a0h", "7", "0".
 std::int32_t fixedNumber(std::string_view text)
@@ -37,8 +29,8 @@ std::int32_t fixedNumber(std::string_view text)
         text.remove_suffix(1);
     std::int32_t value = 0;
     for (const char c : text) {
-        const int digit = hexDigit(c);
-        if (digit < 0 || (!hex && digit > 9))
+        const int digit = digitValue(c);
+        if (digit > (hex ? 15 : 9))
             return -1;
         value = value * (hex ? 16 : 10) + digit;
     }
@@ -89,8 +81,8 @@ Encoder::Encoder(const CommandSet& commands)
                 bytes.low = static_cast<std::int8_t>(at);
             else if (text == "YY")
                 bytes.high = static_cast<std::int8_t>(at);
-            else if (text.size() == 2 && hexDigit(text[0]) >= 0 && hexDigit(text[1]) >= 0)
-                bytes.bytes[at] = static_cast<std::uint8_t>(hexDigit(text[0]) * 16 + hexDigit(text[1]));
+            else if (text.size() == 2 && digitValue(text[0]) < 16 && digitValue(text[1]) < 16)
+                bytes.bytes[at] = static_cast<std::uint8_t>(digitValue(text[0]) * 16 + digitValue(text[1]));
             else
                 usable = false;
         }

@@ -2,8 +2,6 @@
 
 namespace quorvel::assembler {
 
-namespace {
-
 int digitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -14,6 +12,8 @@ int digitValue(char c)
         return c - 'A' + 10;
     return 99;
 }
+
+namespace {
 
 std::optional<std::int64_t> digitsIn(std::string_view digits, int base)
 {
