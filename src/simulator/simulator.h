@@ -150,6 +150,11 @@ public:
     // success, else why not. Takes effect at the next load()/restart().
     std::string setVariable(std::string_view name, std::string_view value);
 
+    // The calculator time the whole run may take (--seconds), in T-states from
+    // the program's start; reaching it ends the run with OutOfTime (or
+    // WaitingForKey when it was reading the keypad for a key). None by default.
+    void setTimeLimit(std::uint64_t totalTStates);
+
     // Runs until an outcome, a breakpoint, or maxTStates more T-states (Stop::None).
     // After a finished outcome, run() returns it again without running;
     // WaitingForKey is the exception: once a key comes, run() goes on.
