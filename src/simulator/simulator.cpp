@@ -365,6 +365,26 @@ struct Simulator::State {
             notes.push_back({address, std::move(message)});
     }
 
+    // What runs natively at a ROM address, for the trace.
+    std::string romTraceText(std::uint16_t pc) const
+    {
+        switch (pc) {
+        case ExitAddress: return "(the OS: the program has returned)";
+        case 0x0028: {
+            const std::string name = romName(m.word(m.word(m.reg(regSP))));
+            return "(b_call: " + (name.empty() ? std::string("?") : name) + ", native)";
+        }
+        case 0x0038: case 0x003A: return "(the OS's interrupt handler, native)";
+        case 0x000B: return "(the LCD delay, native)";
+        case 0x0050: return "(b_jump, native)";
+        case 0x0008: case 0x0010: case 0x0018: case 0x0020: case 0x0030: {
+            const std::string name = romName(restartEntry(static_cast<std::uint8_t>(pc)));
+            return "(rst " + hex4(pc).substr(2) + ": " + name + ", native)";
+        }
+        default: return "(ROM " + hex4(pc) + ")";
+        }
+    }
+
     TraceLine traceLine(std::uint16_t pc) const
     {
         TraceLine line;
@@ -401,7 +421,7 @@ struct Simulator::State {
             const auto pc = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regPC));
             if (pc < 0x8000) {
                 if (trace)
-                    trace(TraceLine{pc, {}, romName(pc).empty() ? "(ROM " + hex4(pc) + ")" : romName(pc) + " (native)"});
+                    trace(TraceLine{pc, {}, romTraceText(pc)});
                 if (auto stop = inRom(pc))
                     return *stop;
                 first = false;
