@@ -20,6 +20,9 @@ namespace {
 // Where the OS's call of the program returns to: the program's last ret lands
 // here. An address in ROM that no routine uses.
 constexpr std::uint16_t ExitAddress = 0x0EF0;
+// What the OS's frames above the program's hold: a return into the OS's code
+// that a program reaches only by a ret too many.
+constexpr std::uint16_t OsReturnAddress = 0x2F5A;
 // SP as the program starts, with ExitAddress on top: the OS's own frames lie above.
 constexpr std::uint16_t EntrySp = 0xFFF0;
 // The stack's 400 bytes end here; below is the symbol table.
@@ -180,6 +183,9 @@ struct Simulator::State {
         m.setReg(regIM, 1);
         m.setReg(regIFF1, 1);
         m.setReg(regIFF2, 1);
+        // The OS's own frames above the program's: a ret too many lands in the OS's code.
+        for (std::uint16_t at = EntrySp + 2; at < 0xFFFE; at = static_cast<std::uint16_t>(at + 2))
+            m.setWord(at, OsReturnAddress);
         m.setReg(regSP, static_cast<std::uint16_t>(EntrySp + 2));
         m.push(ExitAddress);
         m.setReg(regPC, ProgramStart);
@@ -295,6 +301,8 @@ struct Simulator::State {
         case ExitAddress:
             return finish(Stop::Returned, Fault::None, lastPc, "returned to the OS after " + seconds(m.tStates));
         case 0x0000:
+            if (lastWasReturn())
+                break;
             return fault(Fault::Reset, lastPc, "crash",
                          "it goes to 0000h, where the calculator starts cold: RAM is cleared");
         case 0x0038:
