@@ -162,6 +162,7 @@ struct Simulator::State {
         m.memory[ram::Contrast] = 0x18;
         m.lcd.reset();
         m.keys.groupMask = 0xFF;
+        m.keys.presses.clear();
         m.keys.queuedDown.reset();
         m.keys.queuedUpAt = m.keys.nextQueuedAt = m.keys.lastFruitlessRead = 0;
         m.tStates = 0;
@@ -625,11 +626,17 @@ std::vector<std::string> Simulator::homeText() const
 
 void Simulator::pressKey(Key key)
 {
+    if (static_cast<std::size_t>(key) >= state_->m.keys.held.size())
+        return;
     state_->m.keys.held[static_cast<std::size_t>(key)] = true;
     state_->m.keys.presses.push_back(key);
 }
 
-void Simulator::releaseKey(Key key) { state_->m.keys.held[static_cast<std::size_t>(key)] = false; }
+void Simulator::releaseKey(Key key)
+{
+    if (static_cast<std::size_t>(key) < state_->m.keys.held.size())
+        state_->m.keys.held[static_cast<std::size_t>(key)] = false;
+}
 
 void Simulator::queueKey(Key key) { state_->m.keys.presses.push_back(key); }
 
