@@ -129,12 +129,16 @@ TEST(RomCalls, TextOnTheHomeScreen)
         {"_DispDone goes to a new line and writes Done at its right end",
          " ld a,'A'\n bcall(_PutC)\n bcall(_DispDone)\n ret", {},
          [](const Ran& r) { EXPECT_EQ(r->homeText()[1], std::string(12, ' ') + "Done"); }},
-        {"_ClrScrnFull clears the display and the text shadow; _ClrLCDFull the display only",
+        {"_ClrScrnFull and _ClrScrn clear the display and the text shadow; _ClrLCDFull and _ClrLCD the display only",
          " ld a,'A'\n bcall(_PutC)\n bcall(_ClrLCDFull)\n ld a,(textShadow)\n ld (appBackUpScreen),a\n"
-         " bcall(_ClrScrnFull)\n ld a,(textShadow)\n ld (appBackUpScreen+1),a\n ret", {},
+         " bcall(_ClrScrnFull)\n ld a,(textShadow)\n ld (appBackUpScreen+1),a\n"
+         " ld a,'B'\n bcall(_PutC)\n bcall(_ClrLCD)\n ld a,(textShadow+1)\n ld (appBackUpScreen+2),a\n"
+         " bcall(_ClrScrn)\n ld a,(textShadow+1)\n ld (appBackUpScreen+3),a\n ret", {},
          [](const Ran& r) {
              EXPECT_EQ(r->read(0x9872), 'A');
              EXPECT_EQ(r->read(0x9873), ' ');
+             EXPECT_EQ(r->read(0x9874), 'B');
+             EXPECT_EQ(r->read(0x9875), ' ');
              EXPECT_EQ(r->homeText()[0], "");
              EXPECT_FALSE(r->screen().pixel(1, 0));
          }},
@@ -159,8 +163,10 @@ TEST(RomCalls, TextOnTheHomeScreen)
              EXPECT_EQ(r->read(ram::PenCol), 4);
          }},
         {"_HomeUp, _RunIndicOff, _CursorOff",
-         " ld hl,$0505\n ld (curRow),hl\n bcall(_HomeUp)\n bcall(_RunIndicOff)\n bcall(_CursorOff)\n ret", {},
+         " ld hl,$0505\n ld (curRow),hl\n bcall(_HomeUp)\n bcall(_RunIndicOff)\n bcall(_CursorOff)\n"
+         " ld a,(iy+indicFlags)\n ld (appBackUpScreen),a\n bcall(_RunIndicOn)\n bcall(_RunIndicOff)\n ret", {},
          [](const Ran& r) {
+             EXPECT_EQ(r->read(0x9872) & 1, 0) << "indicRun off";
              EXPECT_EQ(r->read(ram::CurRow), 0);
              EXPECT_EQ(r->read(ram::CurCol), 0);
              EXPECT_FALSE(flag(r, flag::IndicRun));
@@ -296,6 +302,9 @@ TEST(RomCalls, Reals)
              EXPECT_EQ(keptDE(r), 1234);
              EXPECT_EQ(keptA(r), 1234 & 0xFF);
          }},
+        {"_RunIndicOn sets indicRun",
+         " bcall(_RunIndicOff)\n bcall(_RunIndicOn)\n ret", {},
+         [](const Ran& r) { EXPECT_TRUE(flag(r, flag::IndicRun)); }},
         {"_Random: a real between 0 and 1",
          " bcall(_Random)\n ret", {},
          [](const Ran& r) {
@@ -304,6 +313,11 @@ TEST(RomCalls, Reals)
              EXPECT_NE(r->read(ram::Op1 + 2) >> 4, 0);
          }},
     });
+    // 10000 is past what _ConvOP1 takes: the OS stops with an error.
+    const Ran tooLarge = runBytes(program(" ld hl,10000\n bcall(_SetXXXXOP2)\n bcall(_OP2ToOP1)\n bcall(_ConvOP1)\n ret"));
+    EXPECT_EQ(tooLarge.outcome.fault, Fault::OsError);
+    EXPECT_NE(tooLarge.outcome.message.find("_ConvOP1 stops the program with ERR:DOMAIN"), std::string::npos)
+        << tooLarge.outcome.message;
 }
 
 TEST(RomCalls, Variables)
