@@ -91,6 +91,20 @@ TEST(CliRun, TextVarsKeysAndTrace)
         << trace.out;
 }
 
+TEST(CliRun, ReadsCalculatorFilesAndAssembledBinaries)
+{
+    testing_support::TempFolder folder;
+    const std::string source = (std::filesystem::path(QUORVEL_SOURCE_DIR) / "tools" / "corpus" / "run" / "hello.z80").string();
+    for (const std::string form : {"hello.8xp", "hello.bin"}) {
+        const std::string file = (folder.path() / form).string();
+        const auto made = runProcess(QUORVEL_CLI, {"assemble", "-o", file, source});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const auto ran = runProcess(QUORVEL_CLI, {"run", "--text", file});
+        EXPECT_EQ(ran.exitCode, 0) << form << ran.err;
+        EXPECT_NE(ran.out.find("\nHELLO, WORLD\nLine 2\n"), std::string::npos) << form << ran.out;
+    }
+}
+
 TEST(CliRun, ScreenIsAPngOfTheDisplay)
 {
     testing_support::TempFolder folder;
