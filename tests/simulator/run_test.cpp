@@ -133,6 +133,57 @@ TEST(Run, TheTimerInterruptsAtTheOsRateAndTracesNameNativeRoutines)
                                                "(the OS: the program has returned)"}));
 }
 
+TEST(Run, AnImTwoHandlerMayChainToTheOsHandler)
+{
+    // The handler counts in (9A99h) and goes on to the OS's handler, at 0038h
+    // with the registers as they were, or at 003Ah after its own ex af,af' and exx.
+    for (const char* chain : {" pop af\n jp $0038", " pop af\n ex af,af'\n exx\n jp $003A"}) {
+        const Ran ran = runBytes(program(std::string(R"( di
+ ld hl,$9900
+ ld de,$9901
+ ld bc,256
+ ld (hl),$9A
+ ldir
+ ld hl,handler
+ ld de,$9A9A
+ ld bc,32
+ ldir
+ xor a
+ ld ($9A99),a
+ ld a,$99
+ ld i,a
+ im 2
+ ld b,5
+ exx
+ ld b,7
+ exx
+ ei
+wait:
+ halt
+ ld a,($9A99)
+ cp 5
+ jr c,wait
+ im 1
+ exx
+ ld a,b
+ exx
+ ld (appBackUpScreen),a
+ ld a,b
+ ld (appBackUpScreen+1),a
+ ret
+handler:
+ push af
+ ld a,($9A99)
+ inc a
+ ld ($9A99),a
+)") + chain));
+        EXPECT_EQ(ran.outcome.stop, Stop::Returned) << chain << ": " << ran.outcome.message;
+        EXPECT_EQ(ran->read(0x9A99), 5) << chain;
+        EXPECT_EQ(ran->read(0x9872), 7) << chain << ": the shadow B is the program's again";
+        EXPECT_EQ(ran->read(0x9873), 5) << chain;
+    }
+}
+
 TEST(Run, PresetVariablesAndTheLoadLimits)
 {
     Simulator calculator(testTables());
