@@ -4,6 +4,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <optional>
 
@@ -28,6 +29,24 @@ constexpr std::uint32_t MinFill = 8;
 // Text needs this many characters, and this many letters among them.
 constexpr std::uint32_t MinText = 4;
 constexpr std::uint32_t MinLetters = 3;
+// Text without a 0 after it needs more: four printable bytes in a row are
+// as often a short table or an instruction's operands.
+constexpr std::uint32_t MinUnendedText = MinText + 2;
+// Likely code stops at this many letter (or blank) bytes in a row: that is a
+// word written in the middle of it, not instructions.
+constexpr int MaxLettersInCode = 8;
+// A table of jumps or of routine addresses needs this many entries: one word
+// or one jp alone is as likely chance.
+constexpr std::uint32_t MinJumpTable = 2;
+// A table of pointers to data, read where nothing tells how long it is.
+constexpr std::uint32_t MinPointerTable = 2;
+// MirageOS: ret, db 1, the 15x15 icon (30 bytes), then a description of at
+// most this many characters and its 0.
+constexpr std::uint32_t MirageIconEnd = 32;
+constexpr std::uint32_t MaxMirageDescription = 64;
+// Text holds this many different characters: a run of one or two values
+// repeated ("dddd", a table of equal speeds) is numbers, not words.
+constexpr std::uint32_t MinDistinct = 3;
 // Longer text is read in pieces this long.
 constexpr std::uint32_t MaxText = 1024;
 // How far a stretch of likely code is read before it must have ended its path.
@@ -38,6 +57,14 @@ constexpr int MinCandidate = 3;
 constexpr int MaxJumpDepth = 2;
 // How many instructions after a pointer is loaded are searched for its use.
 constexpr int UseWindow = 16;
+// The opcode of jp nn, which code writes in front of an address to install a
+// handler in a RAM vector.
+constexpr std::uint16_t JpOpcode = 0xC3;
+// How far apart, in bytes, the code that stores a jp opcode and the load of
+// the address stored after it may stand: the few instructions that write the
+// three bytes of one vector ("ld (hl),0C3h / inc hl / ld (hl),e / inc hl /
+// ld (hl),d", or "ld a,0C3h / ld (v),a / ld hl,h / ld (v+1),hl").
+constexpr std::uint32_t JumpWriteReach = 12;
 
 class Analyser {
 public:
@@ -52,6 +79,8 @@ public:
         claim_.assign(size_, Free);
         referenced_.assign(size_ + 1, false);
         dataReferenced_.assign(size_ + 1, false);
+        dataEnds_.assign(size_ + 1, false);
+        linkedRecord_.assign(size_ + 1, false);
         failed_.assign(size_, false);
         // About one piece for every two bytes; more only in code of one-byte instructions.
         pieces_.reserve(size_ / 2 + 64);
@@ -263,12 +292,12 @@ private:
         }
         // MirageOS: ret / db 1 / 15x15 icon (30 bytes) / db "description",0 / start:
         if (size_ >= 34 && byte(0) == 0xC9 && byte(1) == 0x01) {
-            std::uint32_t end = 32;
-            while (end < size_ && end < 32 + 64 && isPrintable(byte(end)))
+            std::uint32_t end = MirageIconEnd;
+            while (end < size_ && end < MirageIconEnd + MaxMirageDescription && isPrintable(byte(end)))
                 ++end;
             if (end < size_ && byte(end) == 0 && allFree(0, end + 1)) {
                 addCode(0, *decode(0));
-                addData(1, 31, PieceKind::Bytes);
+                addData(1, MirageIconEnd - 1, PieceKind::Bytes);
                 headerData(32, end + 1);
                 result_.shell = Shell::MirageOS;
                 result_.shellEntry = end + 1;
@@ -334,10 +363,13 @@ private:
             const InstructionFacts& facts = *instruction->facts;
             if ((facts.action == Action::Push && facts.destination == taken) || facts.action == Action::ExchangeStack)
                 return readThrough;
+            // Read through: an index displacement, a load through (hl), or
+            // handed in HL to a routine (the program's own or the OS's
+            // printer), which is how routines take a pointer.
             if ((facts.operand == OperandKind::Displacement && facts.indexRegister == taken) ||
                 (taken == Register::HL && facts.action == Action::Load && facts.source == Register::None &&
                  facts.operand == OperandKind::None && facts.indexRegister == Register::None) ||
-                facts.flow == Flow::RomCall)
+                facts.flow == Flow::RomCall || (taken == Register::HL && facts.flow == Flow::Call))
                 readThrough = true;
             if (endsPath(facts))
                 return true;
@@ -352,10 +384,14 @@ private:
     // routine would tell.
     std::optional<std::uint32_t> inlineData(std::uint32_t at)
     {
-        const std::uint32_t text = textAt(at, size_);
-        if (text > 0 && byte(at + text - 1) == 0) {
-            addData(at, text, PieceKind::Text, true);
-            return at + text;
+        // The routine reads what follows the call: printable characters up
+        // to a 0 are its text, however few letters ("1:", "> ").
+        std::uint32_t stop = at;
+        while (stop < size_ && stop - at < MaxText && claim_[stop] == Free && isPrintable(byte(stop)))
+            ++stop;
+        if (stop > at && stop < size_ && claim_[stop] == Free && byte(stop) == 0) {
+            addData(at, stop + 1 - at, PieceKind::Text, true);
+            return stop + 1;
         }
         // Arguments: addresses inside the program, a byte (a count) between them.
         std::uint32_t end = at;
@@ -464,6 +500,10 @@ private:
             }
             return;
         }
+        // "ld (hl),0C3h", "ld a,0C3h": the opcode of jp stored, the first
+        // byte of a jump written into a RAM vector.
+        if (facts.action == Action::Load && facts.operand == OperandKind::Byte && instruction.operand == JpOpcode)
+            jumpWrites_.push_back(offset);
         if (facts.operand != OperandKind::Word)
             return;
         const std::optional<std::uint32_t> target = inside(instruction.operand);
@@ -577,6 +617,40 @@ private:
         }
     }
 
+    // The count of an ldir that copies from the loaded address ("ld hl,p /
+    // ld de,d / ld bc,n / ldir"): the data there is that long, no longer.
+    std::uint32_t copiedLength(const LoadSite& load) const
+    {
+        if (load.reg != Register::HL)
+            return 0;
+        std::optional<std::uint16_t> count;
+        std::uint32_t at = load.offset;
+        for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
+            const std::optional<Instruction> instruction = decode(at);
+            if (!instruction)
+                break;
+            const InstructionFacts& facts = *instruction->facts;
+            if (step > 0 && facts.action == Action::Load && facts.destination == Register::BC &&
+                facts.operand == OperandKind::Word)
+                count = instruction->operand;
+            else if (step > 0 && (facts.destination == Register::HL || facts.destination == Register::BC))
+                break;
+            else if (facts.action == Action::BlockCopy)
+                return count.value_or(0);
+            if (endsPath(facts) || facts.flow != Flow::Next)
+                break;
+            at += facts.length;
+        }
+        return 0;
+    }
+
+    bool writtenAsJump(const LoadSite& load) const
+    {
+        return std::any_of(jumpWrites_.begin(), jumpWrites_.end(), [&](std::uint32_t write) {
+            return (write < load.offset ? load.offset - write : write - load.offset) <= JumpWriteReach;
+        });
+    }
+
     bool usePointers()
     {
         bool found = false;
@@ -586,10 +660,19 @@ private:
                 continue;
             load.done = true;
             const std::uint32_t target = load.target;
+            // An address stored beside a jp opcode is a jump written as
+            // data: its target runs, whatever it holds.
+            if (writtenAsJump(load)) {
+                if (claim_[target] == Free && decode(target)) {
+                    pending_.push_back(target);
+                    found = true;
+                }
+                continue;
+            }
             switch (useOf(load)) {
             case Use::Code:
                 // A table of jp instructions that the code jumps into.
-                if (const std::uint32_t jumps = jumpRun(target); jumps >= 2) {
+                if (const std::uint32_t jumps = jumpRun(target); jumps >= MinJumpTable) {
                     for (std::uint32_t j = 0; j < jumps; ++j)
                         pending_.push_back(target + 3 * j);
                     found = true;
@@ -610,7 +693,7 @@ private:
                     break;
                 // Code copied elsewhere to run, or installed as a vector, is
                 // reached through its address like data: what it holds decides.
-                if (claim_[target] == Free && textAt(target, size_) == 0 && pointerTableLength(target, size_) < 2 &&
+                if (claim_[target] == Free && textAt(target, size_) == 0 && pointerTableLength(target, size_) < MinPointerTable &&
                     cleanCode(target, true)) {
                     pending_.push_back(target);
                     found = true;
@@ -622,9 +705,12 @@ private:
                 dataReferenced_[target] = true;
                 break;
             }
+            if (dataReferenced_[target])
+                if (const std::uint32_t length = copiedLength(load); length > 0 && target + length < size_)
+                    dataEnds_[target + length] = true;
         }
         for (const std::uint32_t offset : tablesAfterJump_) {
-            if (const std::uint32_t count = codeTableLength(offset); count >= 2) {
+            if (const std::uint32_t count = codeTableLength(offset); count >= MinJumpTable) {
                 codeTable(offset, count);
                 found = true;
             }
@@ -639,15 +725,23 @@ private:
     {
         std::uint32_t stop = offset;
         std::uint32_t letters = 0;
+        std::uint32_t seen[4] = {};
         while (stop < end && stop - offset < MaxText && claim_[stop] == Free && isPrintable(byte(stop))) {
             letters += isLetter(byte(stop)) ? 1 : 0;
+            seen[byte(stop) / 32] |= 1u << (byte(stop) % 32);
             ++stop;
         }
         const std::uint32_t length = stop - offset;
+        // Words have more letters than signs and digits.
         if (length < MinText || letters < MinLetters || 2 * letters < length)
             return 0;
+        std::uint32_t distinct = 0;
+        for (const std::uint32_t bits : seen)
+            distinct += static_cast<std::uint32_t>(std::popcount(bits));
+        if (distinct < MinDistinct)
+            return 0;
         const bool zero = stop < end && claim_[stop] == Free && byte(stop) == 0;
-        if (!zero && length < MinText + 2)
+        if (!zero && length < MinUnendedText)
             return 0;
         return length + (zero ? 1 : 0);
     }
@@ -700,7 +794,7 @@ private:
             const std::uint8_t first = byte(at);
             bad = bad || first == 0x00 || first == 0xFF || first == 0xC7;
             letters = isLetter(first) || first == ' ' ? letters + static_cast<int>(facts.length) : 0;
-            bad = bad || letters >= 8;
+            bad = bad || letters >= MaxLettersInCode;
             if (!bad && (facts.flow == Flow::Jump || facts.flow == Flow::Call)) {
                 const std::optional<std::uint16_t> address = instruction->target(addressOf(at));
                 const std::optional<std::uint32_t> target = address ? inside(*address, false) : std::nullopt;
@@ -799,25 +893,70 @@ private:
         for (std::uint32_t at = offset + 1, steps = 0; at-- > 0 && steps < MaxCandidate; ++steps) {
             if (dataReferenced_[at])
                 return true;
-            if (referenced_[at] || claim_[at] == CodeStart || claim_[at] == CodeBody)
+            if (referenced_[at] || dataEnds_[at] || claim_[at] == CodeStart || claim_[at] == CodeBody)
                 return false;
         }
         return false;
+    }
+
+    // Records the code reads (a dictionary of name, flags, routine; a list of
+    // menu entries) hold their routines' addresses among words the code uses
+    // as pointers. In data the code reads, a word pointing at a place that
+    // reads as code is a code entry once the same records have shown a
+    // pointer: another word into the program before it, or a link from the
+    // record before. The pointers are words then, what they point at data.
+    bool recordCodeWord(std::uint32_t at, std::vector<std::uint32_t>& pointerWords, bool& linkedRegion)
+    {
+        if (at + 2 > size_ || claim_[at] != Free || claim_[at + 1] != Free)
+            return false;
+        const std::optional<std::uint32_t> target = inside(word(at), false);
+        if (!target || (*target >= at && *target < at + 2))
+            return false;
+        const bool evidence = linkedRegion || !pointerWords.empty();
+        if (!evidence || claim_[*target] != Free || !cleanCode(*target, false, MinCandidate, true)) {
+            pointerWords.push_back(at);
+            return false;
+        }
+        addWord(at);
+        for (const std::uint32_t pointer : pointerWords) {
+            if (pointer + 2 > at || claim_[pointer] != Free || claim_[pointer + 1] != Free)
+                continue;
+            addWord(pointer);
+            if (const std::optional<std::uint32_t> data = inside(word(pointer), false); data && claim_[*data] == Free) {
+                dataReferenced_[*data] = true;
+                linkedRecord_[*data] = true;
+            }
+        }
+        pointerWords.clear();
+        linkedRegion = true;
+        pending_.push_back(*target);
+        follow();
+        return true;
     }
 
     bool scanGap(std::uint32_t begin, std::uint32_t end)
     {
         bool found = false;
         bool dataRegion = inDataRegion(begin);
+        std::vector<std::uint32_t> pointerWords; // words into the program in this stretch of data
+        bool linkedRegion = false;
         for (std::uint32_t at = begin; at < end;) {
             if (claim_[at] != Free) {
                 ++at;
                 continue;
             }
-            if (dataReferenced_[at])
+            if (dataReferenced_[at]) {
                 dataRegion = true;
-            else if (referenced_[at])
+                pointerWords.clear();
+                linkedRegion = linkedRecord_[at];
+            } else if (referenced_[at] || dataEnds_[at]) {
                 dataRegion = false;
+            }
+            if (dataRegion && recordCodeWord(at, pointerWords, linkedRegion)) {
+                found = true;
+                at += 2;
+                continue;
+            }
             if (const std::uint32_t fill = fillAt(at, end); fill > 0) {
                 addData(at, fill, PieceKind::Fill);
                 at += fill;
@@ -832,7 +971,7 @@ private:
                 continue;
             }
             if (dataReferenced_[at]) {
-                if (const std::uint32_t words = pointerTableLength(at, end); words >= 2) {
+                if (const std::uint32_t words = pointerTableLength(at, end); words >= MinPointerTable) {
                     for (std::uint32_t i = 0; i < words; ++i) {
                         addWord(at + 2 * i);
                         if (const std::optional<std::uint32_t> target = inside(word(at + 2 * i)); *target < size_)
@@ -842,7 +981,7 @@ private:
                     continue;
                 }
             }
-            if (const std::uint32_t jumps = jumpRun(at); jumps >= 2) {
+            if (const std::uint32_t jumps = jumpRun(at); jumps >= MinJumpTable) {
                 for (std::uint32_t i = 0; i < jumps; ++i)
                     pending_.push_back(at + 3 * i);
                 follow();
@@ -892,11 +1031,14 @@ private:
     std::vector<std::uint8_t> claim_;
     std::vector<bool> referenced_;
     std::vector<bool> dataReferenced_;
+    std::vector<bool> dataEnds_; // where data the code copies by length ends
+    std::vector<bool> linkedRecord_; // records a record before links to
     std::vector<bool> failed_;
     std::vector<Piece> pieces_;
     std::vector<std::uint32_t> pending_;
     std::vector<std::uint32_t> tablesAfterJump_;
     std::vector<LoadSite> loads_;
+    std::vector<std::uint32_t> jumpWrites_; // offsets of code storing the opcode of jp
 };
 
 } // namespace
