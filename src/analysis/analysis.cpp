@@ -946,9 +946,14 @@ private:
                 continue;
             }
             if (dataReferenced_[at]) {
+                // A second address into data already being read (a field of
+                // the same records) starts no new stretch of it.
+                if (!dataRegion) {
+                    pointerWords.clear();
+                    linkedRegion = false;
+                }
                 dataRegion = true;
-                pointerWords.clear();
-                linkedRegion = linkedRecord_[at];
+                linkedRegion = linkedRegion || linkedRecord_[at];
             } else if (referenced_[at] || dataEnds_[at]) {
                 dataRegion = false;
             }
