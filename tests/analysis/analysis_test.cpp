@@ -95,8 +95,18 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
         {"a jump to code counts as evidence for a short unreached stretch",
          // call 9D99h ; ret ; 9D99: ld a,e ; ret ; ld e,4 ; jr 9D99h ; db 1,2
          "CD999DC97BC9" "1E0418FA" "0102", "CCCCCCCCCCDD"},
+        {"a routine that pushes its return address back unread takes no inline data, even text and a 0",
+         // call 9D9Dh ; ld b,h ; ld c,l ; ld (hl),0 ; ret ; 9D9D: pop bc ; pop hl ; push hl ; push bc ; ret
+         "CD9D9D" "444D3600" "C9" "C1E1E5C5C9", std::string(13, 'C')},
+        {"an unreached stretch that jumps out of the program is data: only copied code runs elsewhere",
+         // ret ; ld a,5 ; ld b,a ; jp 4000h
+         "C93E0547C30040", "C" + std::string(6, 'D')},
+        {"an unreached stretch whose jump lands on what is not code is data",
+         // ret ; ld a,5 ; ld b,a ; jp 9D9Ch ; 9D9C: db 0FFh,0FFh
+         "C93E0547C39C9DFFFF", "C" + std::string(8, 'D')},
         {"eight letters in a row end likely code: a word, not instructions",
-         "C9" "4142434445464748313233343536373839" "C9", "C" + std::string(18, 'D')},
+         // ret ; db "#$%+,-/<=ABCDEFGH" ; db 0C9h: the signs decode as code up to the ret, the letters too
+         "C9" "2324252B2C2D2F3C3D" "4142434445464748" "C9", "C" + std::string(18, 'D')},
         {"four to five printable bytes without a 0 are not text: a routine of register moves",
          // ret ; ld b,a ; ld c,b ; ld d,c ; ld h,d ; ret
          "C947485162C9", "CCCCCC"},
