@@ -71,6 +71,10 @@ constexpr std::uint16_t JpOpcode = 0xC3;
 // three bytes of one vector ("ld (hl),0C3h / inc hl / ld (hl),e / inc hl /
 // ld (hl),d", or "ld a,0C3h / ld (v),a / ld hl,h / ld (v+1),hl").
 constexpr std::uint32_t JumpWriteReach = 12;
+// The OS's buffers of a whole screen (96x64 pixels, 768 bytes): plotSScreen,
+// appBackUpScreen, saveSScreen. A picture copied there is 12 bytes a row.
+constexpr std::uint16_t ScreenBuffers[] = {0x9340, 0x9872, 0x86EC};
+constexpr std::uint16_t ScreenRowBytes = 12;
 
 class Analyser {
 public:
@@ -96,6 +100,14 @@ public:
 
 private:
     enum Claim : std::uint8_t { Free, CodeStart, CodeBody, Data };
+
+    // Data drawn as pixels: a picture copied to the screen, a sprite.
+    struct Graphic {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        std::uint16_t width = 0; // bytes a row
+        std::uint32_t end() const { return offset + length; }
+    };
 
     struct LoadSite {
         std::uint32_t offset; // of the load instruction
@@ -195,7 +207,18 @@ private:
     // ld de,d / ld bc,n / ldir"): the data there is that long, no longer.
     std::uint32_t copiedLength(const LoadSite& load) const;
 
+    // Whether the loaded address is then stored into memory: "ld (nn),hl",
+    // or its halves one at a time ("ld (hl),e / inc hl / ld (hl),d").
+    bool storedToMemory(const LoadSite& load) const;
+
+    // Whether the loaded address is stored beside a jp opcode the code writes.
     bool writtenAsJump(const LoadSite& load) const;
+
+    // The picture or sprite at a loaded address, from what the code does with
+    // it: "ld hl,p / ld de,plotSScreen / ld bc,n / ldir" copies a picture of n
+    // bytes to a screen buffer, 12 a row; "ld ix,s / ld b,h / call r" draws a
+    // sprite of h rows, of 1 byte (2 with "ld c,2": 16 pixels wide).
+    std::optional<Graphic> graphicOf(const LoadSite& load) const;
 
     bool usePointers();
 
@@ -260,6 +283,9 @@ private:
 
     void finish();
 
+    // The data pieces inside pictures and sprites as bytes a row at a time.
+    void applyGraphics();
+
     std::string_view digits_;
     const CommandSet& commands_;
     const Marks& marks_;
@@ -276,6 +302,7 @@ private:
     std::vector<std::uint32_t> tablesAfterJump_;
     std::vector<LoadSite> loads_;
     std::vector<std::uint32_t> jumpWrites_; // offsets of code storing the opcode of jp
+    std::vector<Graphic> graphics_;
 };
 
 } // namespace quorvel::analysis_detail

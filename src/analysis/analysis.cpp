@@ -196,16 +196,68 @@ void Analyser::readShellHeader()
     }
 }
 
+void Analyser::applyGraphics()
+{
+    if (graphics_.empty())
+        return;
+    std::sort(graphics_.begin(), graphics_.end(),
+              [](const Graphic& a, const Graphic& b) { return a.offset < b.offset; });
+    std::vector<Piece> pieces;
+    pieces.reserve(pieces_.size() + 2 * graphics_.size());
+    std::size_t g = 0;
+    for (const Piece& piece : pieces_) {
+        if (piece.kind == PieceKind::Code || piece.kind == PieceKind::Word) {
+            pieces.push_back(piece);
+            continue;
+        }
+        const std::uint32_t end = piece.offset + piece.length;
+        for (std::uint32_t at = piece.offset; at < end;) {
+            while (g < graphics_.size() && graphics_[g].end() <= at)
+                ++g;
+            Piece part = piece;
+            part.offset = at;
+            if (g == graphics_.size() || graphics_[g].offset >= end || graphics_[g].offset > at) {
+                const std::uint32_t stop = g == graphics_.size() ? end : std::min(end, std::max(at, graphics_[g].offset));
+                part.length = static_cast<std::uint16_t>(stop - at);
+                part.zeroEnded = piece.zeroEnded && stop == end;
+                pieces.push_back(part);
+                at = stop;
+                continue;
+            }
+            const Graphic& graphic = graphics_[g];
+            const std::uint32_t stop = std::min(end, graphic.end());
+            const bool sameGraphic = !pieces.empty() && pieces.back().kind == PieceKind::Bytes &&
+                                     pieces.back().operand == graphic.width && pieces.back().offset >= graphic.offset &&
+                                     pieces.back().offset + pieces.back().length == at &&
+                                     pieces.back().length + (stop - at) <= Analysis::LongestPiece;
+            if (sameGraphic) {
+                pieces.back().length = static_cast<std::uint16_t>(pieces.back().length + (stop - at));
+            } else {
+                part.kind = PieceKind::Bytes;
+                part.length = static_cast<std::uint16_t>(stop - at);
+                part.operand = graphic.width;
+                part.zeroEnded = false;
+                pieces.push_back(part);
+            }
+            at = stop;
+        }
+    }
+    pieces_ = std::move(pieces);
+}
+
 void Analyser::finish()
 {
     // What nothing claimed is bytes.
     forEachFreeRun(
         [&](std::uint32_t offset, std::uint32_t end) { addPieces(offset, end - offset, PieceKind::Bytes); });
     std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+    applyGraphics();
     result_.pieces = std::move(pieces_);
     for (std::uint32_t at = 0; at <= size_; ++at)
         if (referenced_[at])
             result_.references.push_back(at);
+    std::sort(result_.handlers.begin(), result_.handlers.end());
+    result_.handlers.erase(std::unique(result_.handlers.begin(), result_.handlers.end()), result_.handlers.end());
     std::sort(result_.notes.begin(), result_.notes.end());
     result_.notes.erase(std::unique(result_.notes.begin(), result_.notes.end()), result_.notes.end());
 }

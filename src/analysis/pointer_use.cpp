@@ -120,8 +120,86 @@ std::uint32_t Analyser::copiedLength(const LoadSite& load) const
     return 0;
 }
 
+bool Analyser::storedToMemory(const LoadSite& load) const
+{
+    Register high = Register::None;
+    Register low = Register::None;
+    switch (load.reg) {
+    case Register::HL: high = Register::H; low = Register::L; break;
+    case Register::DE: high = Register::D; low = Register::E; break;
+    case Register::BC: high = Register::B; low = Register::C; break;
+    default: break;
+    }
+    std::uint32_t at = load.offset;
+    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
+        const std::optional<Instruction> instruction = decode(at);
+        if (!instruction)
+            break;
+        const InstructionFacts& facts = *instruction->facts;
+        if (step > 0 && facts.action == Action::Load) {
+            if (facts.wordUse == WordUse::Memory && facts.source == load.reg)
+                return true; // ld (nn),hl
+            if (facts.destination == Register::None && facts.source != Register::None &&
+                (facts.source == high || facts.source == low))
+                return true; // ld (hl),e
+            if (facts.destination == load.reg)
+                break;
+        }
+        if (facts.flow != Flow::Next)
+            break;
+        at += facts.length;
+    }
+    return false;
+}
+
+std::optional<Analyser::Graphic> Analyser::graphicOf(const LoadSite& load) const
+{
+    std::optional<std::uint16_t> bc;
+    std::optional<std::uint16_t> de;
+    std::optional<std::uint8_t> b;
+    std::optional<std::uint8_t> c;
+    std::uint32_t at = load.offset;
+    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
+        const std::optional<Instruction> instruction = decode(at);
+        if (!instruction)
+            break;
+        const InstructionFacts& facts = *instruction->facts;
+        if (step > 0 && facts.action == Action::Load && facts.operand == OperandKind::Word &&
+            facts.wordUse == WordUse::Value) {
+            if (facts.destination == Register::BC)
+                bc = instruction->operand;
+            else if (facts.destination == Register::DE)
+                de = instruction->operand;
+            else if (facts.destination == load.reg)
+                break;
+        } else if (step > 0 && facts.action == Action::Load && facts.operand == OperandKind::Byte) {
+            if (facts.destination == Register::B)
+                b = static_cast<std::uint8_t>(instruction->operand);
+            else if (facts.destination == Register::C)
+                c = static_cast<std::uint8_t>(instruction->operand);
+        } else if (facts.action == Action::BlockCopy) {
+            const bool toScreen = de && std::find(std::begin(ScreenBuffers), std::end(ScreenBuffers), *de) !=
+                                            std::end(ScreenBuffers);
+            if (load.reg == Register::HL && toScreen && bc && *bc > 0 && load.target + *bc <= size_)
+                return Graphic{load.target, *bc, ScreenRowBytes};
+            break;
+        } else if (step > 0 && (facts.flow == Flow::Call || facts.flow == Flow::RomCall)) {
+            const std::uint16_t width = c == 2 ? 2 : 1;
+            if (load.reg == Register::IX && b && *b > 0 && load.target + std::uint32_t{*b} * width <= size_)
+                return Graphic{load.target, std::uint32_t{*b} * width, width};
+            break;
+        }
+        if (endsPath(facts) || (facts.flow != Flow::Next && facts.flow != Flow::Call && facts.flow != Flow::RomCall))
+            break;
+        at += facts.length;
+    }
+    return std::nullopt;
+}
+
 bool Analyser::writtenAsJump(const LoadSite& load) const
 {
+    if (!storedToMemory(load))
+        return false;
     return std::any_of(jumpWrites_.begin(), jumpWrites_.end(), [&](std::uint32_t write) {
         return (write < load.offset ? load.offset - write : write - load.offset) <= JumpWriteReach;
     });
@@ -141,11 +219,13 @@ bool Analyser::usePointers()
         if (writtenAsJump(load)) {
             if (claim_[target] == Free && decode(target)) {
                 pending_.push_back(target);
+                result_.handlers.push_back(target);
                 found = true;
             }
             continue;
         }
-        switch (useOf(load)) {
+        const Use use = useOf(load);
+        switch (use) {
         case Use::Code:
             // A table of jp instructions that the code jumps into.
             if (const std::uint32_t jumps = jumpRun(target); jumps >= MinJumpTable) {
@@ -172,6 +252,8 @@ bool Analyser::usePointers()
             if (claim_[target] == Free && textAt(target, size_) == 0 && pointerTableLength(target, size_) < MinPointerTable &&
                 cleanCode(target, true)) {
                 pending_.push_back(target);
+                if (use == Use::MaybeCode)
+                    result_.handlers.push_back(target);
                 found = true;
                 break;
             }
@@ -181,9 +263,12 @@ bool Analyser::usePointers()
             dataReferenced_[target] = true;
             break;
         }
-        if (dataReferenced_[target])
+        if (dataReferenced_[target]) {
             if (const std::uint32_t length = copiedLength(load); length > 0 && target + length < size_)
                 dataEnds_[target + length] = true;
+            if (const std::optional<Graphic> graphic = graphicOf(load))
+                graphics_.push_back(*graphic);
+        }
     }
     for (const std::uint32_t offset : tablesAfterJump_) {
         if (const std::uint32_t count = codeTableLength(offset); count >= MinJumpTable) {
