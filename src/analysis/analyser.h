@@ -75,6 +75,8 @@ constexpr std::uint32_t JumpWriteReach = 12;
 // appBackUpScreen, saveSScreen. A picture copied there is 12 bytes a row.
 constexpr std::uint16_t ScreenBuffers[] = {0x9340, 0x9872, 0x86EC};
 constexpr std::uint16_t ScreenRowBytes = 12;
+// The OS's routines that print the string at HL up to its 0: _PutS, _VPutS.
+constexpr std::uint16_t StringPrinters[] = {0x450A, 0x4561};
 
 class Analyser {
 public:
@@ -91,6 +93,7 @@ public:
         dataReferenced_.assign(size_ + 1, false);
         dataEnds_.assign(size_ + 1, false);
         linkedRecord_.assign(size_ + 1, false);
+        printed_.assign(size_ + 1, false);
         failed_.assign(size_, false);
         // About one piece for every two bytes; more only in code of one-byte instructions.
         pieces_.reserve(size_ / 2 + 64);
@@ -214,6 +217,10 @@ private:
     // Whether the loaded address is stored beside a jp opcode the code writes.
     bool writtenAsJump(const LoadSite& load) const;
 
+    // Whether the loaded address is handed in HL to an OS routine that prints
+    // the string there: text up to its 0, however short.
+    bool printedAsString(const LoadSite& load) const;
+
     // The picture or sprite at a loaded address, from what the code does with
     // it: "ld hl,p / ld de,plotSScreen / ld bc,n / ldir" copies a picture of n
     // bytes to a screen buffer, 12 a row; "ld ix,s / ld b,h / call r" draws a
@@ -227,6 +234,10 @@ private:
     // The length of text at offset (its 0 included), or 0: enough printable
     // characters with enough letters among them.
     std::uint32_t textAt(std::uint32_t offset, std::uint32_t end) const;
+
+    // Text the code prints: printable characters up to a 0, however few
+    // letters ("Hi!", "1:"); else as textAt.
+    std::uint32_t printedTextAt(std::uint32_t offset, std::uint32_t end) const;
 
     std::uint32_t fillAt(std::uint32_t offset, std::uint32_t end) const;
 
@@ -296,6 +307,7 @@ private:
     std::vector<bool> dataReferenced_;
     std::vector<bool> dataEnds_; // where data the code copies by length ends
     std::vector<bool> linkedRecord_; // records a record before links to
+    std::vector<bool> printed_; // strings the code prints
     std::vector<bool> failed_;
     std::vector<Piece> pieces_;
     std::vector<std::uint32_t> pending_;

@@ -30,6 +30,16 @@ std::uint32_t Analyser::textAt(std::uint32_t offset, std::uint32_t end) const
     return length + (zero ? 1 : 0);
 }
 
+std::uint32_t Analyser::printedTextAt(std::uint32_t offset, std::uint32_t end) const
+{
+    std::uint32_t stop = offset;
+    while (stop < end && stop - offset < MaxText && claim_[stop] == Free && isPrintable(byte(stop)))
+        ++stop;
+    if (stop == offset || stop >= end || claim_[stop] != Free || byte(stop) != 0)
+        return textAt(offset, end);
+    return stop + 1 - offset;
+}
+
 std::uint32_t Analyser::fillAt(std::uint32_t offset, std::uint32_t end) const
 {
     const std::uint8_t value = byte(offset);
@@ -214,7 +224,7 @@ bool Analyser::scanGap(std::uint32_t begin, std::uint32_t end)
             at += fill;
             continue;
         }
-        if (const std::uint32_t text = textAt(at, end); text > 0) {
+        if (const std::uint32_t text = printed_[at] ? printedTextAt(at, end) : textAt(at, end); text > 0) {
             const bool zeroEnded = byte(at + text - 1) == 0;
             addData(at, text, PieceKind::Text, zeroEnded);
             at += text;

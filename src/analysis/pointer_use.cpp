@@ -196,6 +196,26 @@ std::optional<Analyser::Graphic> Analyser::graphicOf(const LoadSite& load) const
     return std::nullopt;
 }
 
+bool Analyser::printedAsString(const LoadSite& load) const
+{
+    if (load.reg != Register::HL)
+        return false;
+    std::uint32_t at = load.offset;
+    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
+        const std::optional<Instruction> instruction = decode(at);
+        if (!instruction)
+            break;
+        const InstructionFacts& facts = *instruction->facts;
+        if (step > 0 && facts.flow == Flow::RomCall)
+            return std::find(std::begin(StringPrinters), std::end(StringPrinters), instruction->operand) !=
+                   std::end(StringPrinters);
+        if (step > 0 && (facts.destination == Register::HL || facts.flow != Flow::Next))
+            break;
+        at += facts.length;
+    }
+    return false;
+}
+
 bool Analyser::writtenAsJump(const LoadSite& load) const
 {
     if (!storedToMemory(load))
@@ -266,6 +286,7 @@ bool Analyser::usePointers()
         if (dataReferenced_[target]) {
             if (const std::uint32_t length = copiedLength(load); length > 0 && target + length < size_)
                 dataEnds_[target + length] = true;
+            printed_[target] = printed_[target] || printedAsString(load);
             if (const std::optional<Graphic> graphic = graphicOf(load))
                 graphics_.push_back(*graphic);
         }

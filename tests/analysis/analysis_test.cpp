@@ -125,6 +125,9 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
          // ld hl,8A8Ah ; ld (hl),0C3h ; inc hl ; ld de,9DA2h ; ld (hl),e ; inc hl ; ld (hl),d ; ret ;
          // exx ; rst 38h ; exx ; ei ; ret
          "218A8A36C32311A29D732372C9" "D9FFD9FBC9", std::string(18, 'C')},
+        {"an address loaded beside a jp opcode but not stored into memory is not a handler",
+         // ld hl,8A8Ah ; ld (hl),0C3h ; ld hl,9DA0h ; ld e,(hl) ; ret ; db 0FFh,1,2
+         "218A8A36C3" "21A09D5EC9" "FF0102", std::string(10, 'C') + "DDD"},
         {"data copied by ldir ends at its count: a routine right after it is code",
          // ld hl,9DA1h ; ld de,plotSScreen ; ld bc,4 ; ldir ; ret ; 4 bytes ; ld a,5 ; bcall(_PutC) ; ret
          "21A19D114093010400EDB0C9" "FF8181FF" "3E05EF0445C9", std::string(12, 'C') + "DDDD" + std::string(6, 'C')},
@@ -148,7 +151,8 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
 }
 
 // One letter a byte for what the analysis reads there: C code, W a word, T
-// text, F fill, B other bytes.
+// text, F fill, P bytes of a picture or sprite with the bytes a row, B other
+// bytes.
 std::string kindsOf(const std::string& digits)
 {
     const Analysis analysis = analyse(digits, committedCommands());
@@ -158,8 +162,11 @@ std::string kindsOf(const std::string& digits)
                             : piece.kind == PieceKind::Word ? 'W'
                             : piece.kind == PieceKind::Text ? 'T'
                             : piece.kind == PieceKind::Fill ? 'F'
+                            : piece.operand > 0             ? 'P'
                                                             : 'B';
         kinds.append(piece.length, letter);
+        if (letter == 'P')
+            kinds += std::to_string(piece.operand);
     }
     return kinds;
 }
@@ -176,6 +183,19 @@ TEST(Analysis, ReadsEachKindOfDataAsItsAuthorWould)
         {"fewer are bytes", "C9" + std::string(14, '0'), "C" + std::string(7, 'B')},
         {"printable characters with letters, up to a 0, are text", "C9" "48656C6C6F2100", "CTTTTTTT"},
         {"a run of one character is a table of equal values, not text", "C9" "6464646464646464", "CBBBBBBBB"},
+        {"a string the code prints through _PutS needs no letters, only its 0",
+         // ld hl,9D9Ch ; bcall(_PutS) ; ret ; "Hi!",0 ; 3Ch
+         "219C9DEF0A45C9" "48692100" "3C", "CCCCCCC" "TTTT" "B"},
+        {"a picture copied to a screen buffer by its length is 12 bytes a row, its fills included",
+         // ld hl,9DA1h ; ld de,plotSScreen ; ld bc,24 ; ldir ; ret ; 24 bytes
+         "21A19D114093011800EDB0C9" "FF0000000000000000000001" "8000000000000000000000FF",
+         std::string(12, 'C') + std::string(24, 'P') + "12"},
+        {"a sprite handed to a routine in IX with its height in B is a byte a row",
+         // ld ix,9DA3h ; ld b,4 ; ld a,0 ; ld l,0 ; call ionPutSprite ; ret ; 4 bytes
+         "DD21A39D06043E002E00CD8940C9" "66FF8166", std::string(14, 'C') + "PPPP1"},
+        {"... two bytes a row with ld c,2",
+         // ld ix,9DA1h ; ld b,2 ; ld c,2 ; call ionLargeSprite ; ret ; 4 bytes
+         "DD21A19D06020E02CD8C40C9" "F00FAA55", std::string(12, 'C') + "PPPP2"},
         {"words the code reads that point into the program are a table of pointers",
          // ld hl,9D9Ch ; bcall(_PutS) ; ret ; dw 9DA0h,9DA5h ; "Abcd",0 ; "Efgh",0
          "219C9D" "EF0A45" "C9" "A09D" "A59D" "4162636400" "4566676800",
