@@ -71,6 +71,12 @@ constexpr std::uint16_t JpOpcode = 0xC3;
 // three bytes of one vector ("ld (hl),0C3h / inc hl / ld (hl),e / inc hl /
 // ld (hl),d", or "ld a,0C3h / ld (v),a / ld hl,h / ld (v+1),hl").
 constexpr std::uint32_t JumpWriteReach = 12;
+// How far before a routine's word in a record the record's pointer may stand:
+// a link or name pointer, flags, a short name.
+constexpr std::uint32_t MaxRecord = 16;
+// A record's pointer to its name leads to at least this many printable
+// characters and a 0.
+constexpr std::uint32_t MinRecordName = 2;
 // The OS's buffers of a whole screen (96x64 pixels, 768 bytes): plotSScreen,
 // appBackUpScreen, saveSScreen. A picture copied there is 12 bytes a row.
 constexpr std::uint16_t ScreenBuffers[] = {0x9340, 0x9872, 0x86EC};
@@ -288,6 +294,11 @@ private:
     // reads as code is a code entry once the same records have shown a
     // pointer: another word into the program before it, or a link from the
     // record before. The pointers are words then, what they point at data.
+    // Whether the word at offset, pointing at target inside the program, is
+    // a pointer a record holds: to its name (text), or a link forward to the
+    // next record (whose first word is a link too, or 0).
+    bool recordPointer(std::uint32_t at, std::uint32_t target) const;
+
     bool recordCodeWord(std::uint32_t at, std::vector<std::uint32_t>& pointerWords, bool& linkedRegion);
 
     bool scanGap(std::uint32_t begin, std::uint32_t end);

@@ -162,6 +162,22 @@ bool Analyser::inDataRegion(std::uint32_t offset) const
     return false;
 }
 
+bool Analyser::recordPointer(std::uint32_t at, std::uint32_t target) const
+{
+    if (target >= size_)
+        return false;
+    // A string: printable characters up to a 0, whatever they are ("2+2=?").
+    std::uint32_t stop = target;
+    while (stop < size_ && stop - target < MaxText && isPrintable(byte(stop)))
+        ++stop;
+    if (stop - target >= MinRecordName && stop < size_ && byte(stop) == 0)
+        return true;
+    // A link: the next record, whose first word is a link too or 0, the end.
+    if (target <= at + 2 || target + 2 > size_)
+        return false;
+    return word(target) == 0 || inside(word(target), false).has_value();
+}
+
 bool Analyser::recordCodeWord(std::uint32_t at, std::vector<std::uint32_t>& pointerWords, bool& linkedRegion)
 {
     if (at + 2 > size_ || claim_[at] != Free || claim_[at + 1] != Free)
@@ -169,14 +185,16 @@ bool Analyser::recordCodeWord(std::uint32_t at, std::vector<std::uint32_t>& poin
     const std::optional<std::uint32_t> target = inside(word(at), false);
     if (!target || (*target >= at && *target < at + 2))
         return false;
-    const bool evidence = linkedRegion || !pointerWords.empty();
+    const auto inRecord = [at](std::uint32_t pointer) { return pointer + 2 <= at && at - pointer <= MaxRecord; };
+    const bool evidence = linkedRegion || std::any_of(pointerWords.begin(), pointerWords.end(), inRecord);
     if (!evidence || claim_[*target] != Free || !cleanCode(*target, false, MinCandidate, true)) {
-        pointerWords.push_back(at);
+        if (recordPointer(at, *target))
+            pointerWords.push_back(at);
         return false;
     }
     addWord(at);
     for (const std::uint32_t pointer : pointerWords) {
-        if (pointer + 2 > at || claim_[pointer] != Free || claim_[pointer + 1] != Free)
+        if (!inRecord(pointer) || claim_[pointer] != Free || claim_[pointer + 1] != Free)
             continue;
         addWord(pointer);
         if (const std::optional<std::uint32_t> data = inside(word(pointer), false); data && claim_[*data] == Free) {

@@ -114,11 +114,15 @@ std::size_t columnAfter(std::string_view text)
     return column;
 }
 
-// text, then "; comment" at the comment column (one blank after a longer text).
+// text, then "; comment" at the comment column, reached with tabs as the
+// lines are indented (one blank after a longer text).
 std::string commented(std::string text, const std::string& comment)
 {
-    const std::size_t column = columnAfter(text);
-    text.append(column < CommentColumn ? CommentColumn - column : 1, ' ');
+    std::size_t column = columnAfter(text);
+    if (column >= CommentColumn)
+        text += ' ';
+    for (; column < CommentColumn; column = (column / 8 + 1) * 8)
+        text += '\t';
     return text + "; " + comment;
 }
 
@@ -323,7 +327,8 @@ private:
             }
         }
         const auto labels = static_cast<std::size_t>(std::count(labelAt_.begin(), labelAt_.end(), true));
-        return length + (relocated_ ? 24 : 10) * labels;
+        // A label line and the longer name where it is used: "sprite_9DA0:".
+        return length + (relocated_ ? 30 : 18) * labels;
     }
 
     // Where the label for a reference stands: the start of the piece it falls in.

@@ -136,6 +136,10 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
          // rec: dw text ; db 1 ; dw routine ; routine: ld a,5 ; bcall(_PutC) ; ret ; text: "Abcd",0
          "21A09D5E2356EBEF0A45C9" "AB9D01A59D" "3E05EF0445C9" "4162636400",
          std::string(11, 'C') + "DDDDD" + std::string(6, 'C') + "DDDDD"},
+        {"a word into the program that leads to neither a name nor a next record shows no records",
+         // as above, with bytes that are no string where the name was
+         "21A09D5E2356EBEF0A45C9" "AB9D01A59D" "3E05EF0445C9" "0102030405",
+         std::string(11, 'C') + std::string(16, 'D')},
         {"a second address into the same records keeps the pointer they showed",
          // as above, with "ld a,(rec+2)" reading the flags too
          "21A39D5E2356EBEF0A453AA59DC9" "AE9D01A89D" "3E05EF0445C9" "4162636400",

@@ -224,7 +224,7 @@ TEST_F(SourceWindowTest, RenamesCommentsAndMarksWithUndo)
     click(QStringLiteral("call sub_9DA2"), QStringLiteral("call"));
     fixture.dialogs->answers = {QStringLiteral("show the greeting")};
     source().commentAction->trigger();
-    EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall sub_9DA2           ; show the greeting\n"))) << sourceText().toStdString();
+    EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall sub_9DA2\t\t; show the greeting\n"))) << sourceText().toStdString();
 
     // Marks: the selected lines' bytes, whatever their kind was.
     QTextCursor lines(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tbcall(_GetKey)"))));

@@ -253,7 +253,7 @@ TEST(AssemblerSource, WritesTheFlowsCornerCases)
         {"a jump into the middle of an instruction keeps the first decoding",
          // 9D95h ld a,18h ; 9D97h jr 9D96h, into the ld
          "3E1818FD",
-         {"L9D95:\n\tld a,18h" + std::string(16, ' ') + "; the flow also enters at L9D95+1\n", "\tjr L9D95+1\n"},
+         {"L9D95:\n\tld a,18h\t\t; the flow also enters at L9D95+1\n", "\tjr L9D95+1\n"},
          {}},
         {"a pointer into an instruction is written from its label",
          "3A999D0600C9", // ld a,(9D99h) ; ld b,0 ; ret: 9D99h is the 0 of ld b,0

@@ -55,7 +55,7 @@ TEST(CliSourceMarks, UsesTheMarksFileBesideTheProgramOrTheOneNamed)
     EXPECT_EQ(beside.exitCode, 0) << beside.err;
     EXPECT_EQ(beside.err, "");
     EXPECT_NE(beside.out.find("Spin:\n"), std::string::npos) << beside.out;
-    EXPECT_NE(beside.out.find("\tjr Spin" + std::string(17, ' ') + "; wait here\n"), std::string::npos) << beside.out;
+    EXPECT_NE(beside.out.find("\tjr Spin\t\t\t; wait here\n"), std::string::npos) << beside.out;
     EXPECT_EQ(beside.out.find("loop_9D95"), std::string::npos) << beside.out;
 
     // --marks names another file, also for standard input.

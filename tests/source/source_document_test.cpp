@@ -95,9 +95,9 @@ TEST(SourceDocument, TakesTheUsersMarksLabelsAndComments)
     const SourceDocument document = documentOf(digits, marks);
     expectWholeMap(document, 10);
     const std::string& text = document.text;
-    EXPECT_NE(text.find("setOne:\n\tld a,01h" + std::string(16, ' ') + "; A := 1\n\tret\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("setOne:\n\tld a,01h\t\t; A := 1\n\tret\n"), std::string::npos) << text;
     EXPECT_NE(text.find("letters:\n\tdb \"ABC\",0\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\tdw 0102h" + std::string(16, ' ') + "; a word\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tdw 0102h\t\t; a word\n"), std::string::npos) << text;
     EXPECT_TRUE(document.labelLines.contains("setOne"));
 
     // Names an assembler would refuse, or that clash, give way to the writer's own.

@@ -42,7 +42,7 @@ tAsmCmp:      equ 6Dh
 	ld d,(hl)
 	ex de,hl
 	call sub_9DD4
-	db 0CBh,37h             ; sll a
+	db 0CBh,37h		; sll a
 	ret
 sub_9DD4:
 	ld a,(hl)

@@ -9,10 +9,10 @@ tAsmCmp:    equ 6Dh
 	ld a,03h
 	cp 03h
 	jr z,L9D9D
-	db 0EDh,0FFh            ; the flow reaches here, but no instruction starts with EDh
+	db 0EDh,0FFh		; the flow reaches here, but no instruction starts with EDh
 L9D9D:
-	db 0EDh,71h             ; out (c),0
-	db 0CBh,30h             ; sll b
-	db 0DDh,67h             ; ld ixh,a
+	db 0EDh,71h		; out (c),0
+	db 0CBh,30h		; sll b
+	db 0DDh,67h		; ld ixh,a
 	exx
 	ret
