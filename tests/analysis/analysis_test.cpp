@@ -126,8 +126,8 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
          // exx ; rst 38h ; exx ; ei ; ret
          "218A8A36C32311A29D732372C9" "D9FFD9FBC9", std::string(18, 'C')},
         {"an address loaded beside a jp opcode but not stored into memory is not a handler",
-         // ld hl,8A8Ah ; ld (hl),0C3h ; ld hl,9DA0h ; ld e,(hl) ; ret ; db 0FFh,1,2
-         "218A8A36C3" "21A09D5EC9" "FF0102", std::string(10, 'C') + "DDD"},
+         // ld hl,8A8Ah ; ld (hl),0C3h ; ld hl,9D9Fh ; ld e,(hl) ; ret ; db 0FFh,1,2
+         "218A8A36C3" "219F9D5EC9" "FF0102", std::string(10, 'C') + "DDD"},
         {"data copied by ldir ends at its count: a routine right after it is code",
          // ld hl,9DA1h ; ld de,plotSScreen ; ld bc,4 ; ldir ; ret ; 4 bytes ; ld a,5 ; bcall(_PutC) ; ret
          "21A19D114093010400EDB0C9" "FF8181FF" "3E05EF0445C9", std::string(12, 'C') + "DDDD" + std::string(6, 'C')},
