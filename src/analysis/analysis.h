@@ -24,7 +24,10 @@ struct Piece {
     std::uint32_t offset = 0; // from the program's first byte
     std::uint16_t length = 0; // a long stretch of data is several pieces
     std::int16_t row = 0;     // Code: the command-table row
-    std::uint16_t operand = 0; // Code: the operand's raw value; Word: the word
+    // Code: the operand's raw value; Word: the word; Bytes: the bytes a row
+    // of a picture or sprite (12 for the screen's width, 1 or 2 for a sprite
+    // 8 or 16 pixels wide), 0 for other data.
+    std::uint16_t operand = 0;
     PieceKind kind = PieceKind::Bytes;
     bool zeroEnded = false; // Text: the last byte is the 0 after the characters
 };
@@ -46,6 +49,9 @@ struct Analysis {
     std::vector<std::pair<std::uint32_t, std::string>> notes;
     Shell shell = Shell::None;
     std::uint32_t shellEntry = 0; // where the shell starts the program's code
+    // Code the program installs as an interrupt handler or hook (its address
+    // written into a RAM vector), by offset, sorted.
+    std::vector<std::uint32_t> handlers;
 
     // The index of the piece holding offset (offset < size).
     std::size_t pieceAt(std::uint32_t offset) const;
@@ -68,7 +74,9 @@ struct Analysis {
 //   (enough letters), tables of addresses inside the program, runs of jp
 //   instructions (jump tables), and code where a stretch decodes cleanly,
 //   jumps only to places that read as code too and ends its path; bytes after
-//   a place the code reads as data stay data up to the next label.
+//   a place the code reads as data stay data up to the next label;
+// - data copied to a screen buffer (a picture) or handed to a routine in IX
+//   with a height in B (a sprite) is bytes a row at a time (Piece::operand).
 // Throws TableRowError like CommandSet::FindRow.
 Analysis analyse(std::string_view programDigits, const CommandSet& commands, const Marks& marks = {});
 

@@ -407,9 +407,8 @@ void SourceWindow::showSource()
     QSet<QString> names;
     for (std::uint32_t i = 0; i < state_.lineCount(); ++i) {
         const std::string_view line = state_.lineText(i);
-        const std::size_t equ = line.find(":\tequ ");
-        if (equ != std::string_view::npos)
-            names.insert(text8(std::string(line.substr(0, equ))));
+        if (const std::optional<EquateLine> equate = equateLine(line))
+            names.insert(text8(std::string(equate->name)));
         if (document.lines[i].length > 0)
             break; // the equates come before the program's first byte
     }

@@ -64,11 +64,81 @@ bool isSymbol(std::string_view name)
            });
 }
 
-// "L9DA0": the form of the labels the writer makes up.
+// What the writer's own labels say they mark, in front of the address:
+// routines called, loop heads, interrupt handlers, strings, pictures and
+// sprites, tables, variables; "L" for other places code jumps to.
+constexpr std::string_view LabelPrefixes[] = {"L", "sub_", "loop_", "int_", "str_", "sprite_", "table_", "var_"};
+enum LabelPrefix : std::uint8_t { Plain, Routine, Loop, Handler, String, Sprite, Table, Variable };
+
+// "sub_9DA0", "L9DA0": the forms of the labels the writer makes up, which a
+// name of the user's may not take.
 bool isAddressLabel(std::string_view name)
 {
-    return name.size() == 5 && (name[0] == 'L' || name[0] == 'l') &&
-           std::all_of(name.begin() + 1, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    for (const std::string_view prefix : LabelPrefixes) {
+        if (name.size() != prefix.size() + 4)
+            continue;
+        const bool same = std::equal(prefix.begin(), prefix.end(), name.begin(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
+        if (same && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                                [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            return true;
+    }
+    return false;
+}
+
+// How many instructions after "ld a,(hl)" a compare still reads a character.
+constexpr int CharacterReach = 4;
+
+// Whether an instruction ends the path: a ret, jp or jr without a condition, jp (hl).
+bool endsPath(const InstructionFacts& facts)
+{
+    return (facts.flow == Flow::Return || facts.flow == Flow::Jump) ? !facts.conditional
+                                                                    : facts.flow == Flow::ComputedJump;
+}
+
+// Bytes written as text hold this many different characters.
+constexpr std::size_t MinDifferentCharacters = 3;
+
+// Data bytes this long or shorter are a variable rather than a table.
+constexpr std::uint32_t LongestVariable = 2;
+
+// The column where comments start, tabs counted to the next multiple of 8.
+constexpr std::size_t CommentColumn = 32;
+
+std::size_t columnAfter(std::string_view text)
+{
+    std::size_t column = 0;
+    for (const char c : text)
+        column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    return column;
+}
+
+// text, then "; comment" at the comment column, reached with tabs as the
+// lines are indented (one blank after a longer text).
+std::string commented(std::string text, const std::string& comment)
+{
+    std::size_t column = columnAfter(text);
+    if (column >= CommentColumn)
+        text += ' ';
+    for (; column < CommentColumn; column = (column / 8 + 1) * 8)
+        text += '\t';
+    return text + "; " + comment;
+}
+
+// A character both assemblers read between single quotes.
+bool characterLiteral(std::uint16_t value) { return value >= 0x20 && value <= 0x7E && value != '\'' && value != '\\'; }
+
+// The ROM calls that print the character in A.
+bool printsA(std::string_view romCall)
+{
+    for (const std::string_view name : {"_PutC", "_PutMap", "_VPutMap"})
+        if (romCall.size() == name.size() &&
+            std::equal(name.begin(), name.end(), romCall.begin(), [](char x, char y) {
+                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+            }))
+            return true;
+    return false;
 }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -127,6 +197,7 @@ public:
         body_.reserve(estimatedLength());
         for (const auto& [offset, note] : analysis_.notes)
             notes_[startOf(offset)].push_back(note);
+        findCodeRoles();
         for (const auto& [offset, comment] : marks_.comments)
             if (offset <= size)
                 notes_[startOf(std::min(offset, size))].push_back(comment);
@@ -141,11 +212,13 @@ public:
             offset = piece.offset;
             labelLine(offset);
             if (piece.kind == PieceKind::Code) {
+                next_ = i + 1 < pieces.size() ? &pieces[i + 1] : nullptr;
                 codeLine(piece);
                 ++i;
                 continue;
             }
             keys_ = KeyContext::None;
+            readCharacter_ = false;
             if (piece.kind == PieceKind::Word) {
                 // Words of a table, several to a line until a label or a note.
                 std::size_t j = i;
@@ -170,6 +243,67 @@ public:
 private:
     std::uint8_t byte(std::uint32_t offset) const { return analysis_.bytes[offset]; }
 
+    // What each place code reaches is, for its label: an interrupt handler,
+    // a routine called, or a loop head (a jump back to it from after it).
+    void findCodeRoles()
+    {
+        codeRole_.assign(analysis_.size + 1, Plain);
+        // A handler before a routine called, a routine before a loop head.
+        const auto rank = [](std::uint8_t role) { return role == Handler ? 3 : role == Routine ? 2 : role == Loop ? 1 : 0; };
+        const auto mark = [&](std::uint32_t offset, LabelPrefix role) {
+            if (offset < codeRole_.size() && rank(codeRole_[offset]) < rank(role))
+                codeRole_[offset] = role;
+        };
+        for (const Piece& piece : analysis_.pieces) {
+            if (piece.kind != PieceKind::Code)
+                continue;
+            const InstructionFacts& facts = tables_.commands.facts(piece.row);
+            if (facts.flow != Flow::Call && facts.flow != Flow::Jump)
+                continue;
+            Instruction instruction;
+            instruction.row = piece.row;
+            instruction.facts = &facts;
+            instruction.operand = piece.operand;
+            const std::optional<std::uint16_t> address = instruction.target(addressOf(piece.offset));
+            const std::optional<std::uint32_t> target = address ? inside(*address) : std::nullopt;
+            if (!target)
+                continue;
+            if (facts.flow == Flow::Call)
+                mark(*target, Routine);
+            else if (*target <= piece.offset)
+                mark(*target, Loop);
+        }
+        for (const std::uint32_t handler : analysis_.handlers)
+            mark(handler, Handler);
+    }
+
+    LabelPrefix prefixOf(std::uint32_t offset) const
+    {
+        if (offset >= analysis_.size)
+            return Plain;
+        const Piece& piece = analysis_.pieces[analysis_.pieceAt(offset)];
+        switch (piece.kind) {
+        case PieceKind::Code:
+            return static_cast<LabelPrefix>(codeRole_[offset]);
+        case PieceKind::Text:
+            return String;
+        case PieceKind::Word:
+            return Table;
+        case PieceKind::Bytes:
+            if (piece.operand > 0)
+                return Sprite;
+            [[fallthrough]];
+        case PieceKind::Fill:
+            break;
+        }
+        // A variable: a byte or a word with code or another label after it.
+        std::uint32_t end = offset + 1;
+        while (end < analysis_.size && end - offset <= LongestVariable && !labelAt_[end] &&
+               !analysis_.isCode(end))
+            ++end;
+        return end - offset <= LongestVariable ? Variable : Table;
+    }
+
     // A little more than the source's length, from its pieces and labels.
     std::size_t estimatedLength() const
     {
@@ -193,7 +327,8 @@ private:
             }
         }
         const auto labels = static_cast<std::size_t>(std::count(labelAt_.begin(), labelAt_.end(), true));
-        return length + (relocated_ ? 24 : 10) * labels;
+        // A label line and the longer name where it is used: "sprite_9DA0:".
+        return length + (relocated_ ? 30 : 18) * labels;
     }
 
     // Where the label for a reference stands: the start of the piece it falls in.
@@ -210,8 +345,8 @@ private:
         if (const auto user = userLabels_.find(offset); user != userLabels_.end())
             return user->second;
         char text[8];
-        std::snprintf(text, sizeof text, "L%04X", static_cast<unsigned>(addressOf(offset)));
-        return text;
+        std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(addressOf(offset)));
+        return std::string(LabelPrefixes[prefixOf(offset)]) + text;
     }
 
     // The label text for an offset inside the program, used on the current line.
@@ -242,16 +377,18 @@ private:
         return address - LoadAddress;
     }
 
-    void emit(const std::string& text, std::uint32_t offset, std::uint32_t length, SourceLine::Kind kind)
+    void emit(const std::string& text, std::uint32_t offset, std::uint32_t length, SourceLine::Kind kind,
+              const std::string& comment = {})
     {
-        body_ += text;
+        std::string remarks = comment;
         if (length > 0) {
             if (const auto note = notes_.find(offset); note != notes_.end()) {
-                for (std::size_t i = 0; i < note->second.size(); ++i)
-                    body_ += (i == 0 ? "\t; " : "; ") + note->second[i];
+                for (const std::string& line : note->second)
+                    remarks += (remarks.empty() ? "" : "; ") + line;
                 notes_.erase(note);
             }
         }
+        body_ += remarks.empty() ? text : commented(text, remarks);
         body_ += '\n';
         if (withMap_)
             lines_.push_back({offset, length, kind});
@@ -305,8 +442,10 @@ private:
         const std::string& mnemonic = tables_.commands.table().row(piece.row).Mnemonic;
         const KeyContext keys = keys_;
         keys_ = KeyContext::None;
+        const bool characters = readCharacter_;
+        readCharacter_ = false;
         if (facts.undocumented) {
-            emit(opcodeBytes(piece) + "\t; " + fixedText(mnemonic), piece.offset, piece.length, SourceLine::Kind::Code);
+            emit(opcodeBytes(piece), piece.offset, piece.length, SourceLine::Kind::Code, fixedText(mnemonic));
             return;
         }
         if (facts.flow == Flow::RomCall) {
@@ -352,6 +491,8 @@ private:
                 if (key) {
                     written = *key;
                     equate(*key, hexNumber(piece.operand, 2));
+                } else if (characterLiteral(piece.operand) && isCharacter(facts, characters)) {
+                    written = std::string("'") + static_cast<char>(piece.operand) + "'";
                 } else {
                     written = hexNumber(piece.operand, 2);
                 }
@@ -371,7 +512,7 @@ private:
                     std::int64_t{2} + piece.offset + facts.length + displacement;
                 if (relocated_ && (placedTarget < 0 || placedTarget > platform::LastAddress)) {
                     text.replace(position, length, written);
-                    emit(opcodeBytes(piece) + "\t; " + text, piece.offset, piece.length, SourceLine::Kind::Code);
+                    emit(opcodeBytes(piece), piece.offset, piece.length, SourceLine::Kind::Code, text);
                     return;
                 }
                 break;
@@ -417,11 +558,48 @@ private:
             text.replace(position, length, written);
         }
         emit("\t" + text, piece.offset, piece.length, SourceLine::Kind::Code);
+        // A byte read through a pointer ("ld a,(hl)") is a character of
+        // text for the next few instructions, while A keeps it: "ld a,(hl) /
+        // inc hl / or a / ret z / cp ' '". A load into A, a call or an
+        // operation with a number ends that.
+        if (facts.action == Action::Load && facts.destination == Register::A && facts.source == Register::None &&
+            (facts.operand == OperandKind::None || facts.operand == OperandKind::Displacement)) {
+            readCharacter_ = true;
+            sinceCharacter_ = 0;
+        } else if (characters && ++sinceCharacter_ <= CharacterReach && facts.destination != Register::A &&
+                   facts.flow != Flow::Call && facts.flow != Flow::RomCall && facts.flow != Flow::Restart &&
+                   !endsPath(facts) && (facts.operand != OperandKind::Byte || facts.action == Action::Compare)) {
+            readCharacter_ = true;
+        }
         // A key code stays in A while the code only compares it and branches.
         // "or a" and "and a" only test it.
         if (keys != KeyContext::None && (facts.action == Action::Compare || facts.action == Action::TestA ||
                                          (facts.conditional && facts.flow != Flow::Call)))
             keys_ = keys;
+    }
+
+    // Whether the byte of "ld a,n" or "cp n" is a character: loaded and then
+    // printed (_PutC) or stored into text, or compared with a character the
+    // code read out of text.
+    bool isCharacter(const InstructionFacts& facts, bool readCharacter) const
+    {
+        if (facts.action == Action::Compare)
+            return readCharacter;
+        if (facts.action != Action::Load || facts.destination != Register::A || !next_ ||
+            next_->kind != PieceKind::Code)
+            return false;
+        const InstructionFacts& then = tables_.commands.facts(next_->row);
+        if (then.flow == Flow::RomCall) {
+            std::string name = entryName(next_->operand);
+            if (name.empty())
+                if (const std::string* sdk = tables_.names.romCall(next_->operand))
+                    name = *sdk;
+            return printsA(name);
+        }
+        if (then.action == Action::Load && then.wordUse == WordUse::Memory && then.source == Register::A)
+            if (const std::optional<std::uint32_t> at = inside(next_->operand); at && *at < analysis_.size)
+                return analysis_.pieces[analysis_.pieceAt(*at)].kind == PieceKind::Text;
+        return false;
     }
 
     // The entry-point table's name of a ROM call, where it is a name both assemblers take.
@@ -457,7 +635,8 @@ private:
             if (inQuotes)
                 text += '"';
             inQuotes = false;
-            text += (text.empty() ? "" : ",") + hexNumber(b, 2);
+            // The 0 that ends a string, as TI programmers write it: "HI",0.
+            text += (text.empty() ? "" : ",") + (asText && b == 0 ? std::string("0") : hexNumber(b, 2));
         }
         if (inQuotes)
             text += '"';
@@ -471,11 +650,16 @@ private:
             return false;
         std::uint32_t letters = 0;
         std::uint32_t printable = 0;
+        std::set<std::uint8_t> different;
         for (std::uint32_t i = begin; i < end; ++i) {
             letters += isLetter(byte(i)) ? 1 : 0;
             printable += quotable(byte(i)) ? 1 : 0;
+            if (different.size() < MinDifferentCharacters)
+                different.insert(byte(i));
         }
-        return letters >= 4 && 2 * letters >= end - begin && 4 * printable >= 3 * (end - begin);
+        // "dddd" is a table of equal values, not words.
+        return letters >= 4 && 2 * letters >= end - begin && 4 * printable >= 3 * (end - begin) &&
+               different.size() >= MinDifferentCharacters;
     }
 
     // A piece of data, its lines broken where a label or a note stands.
@@ -500,6 +684,10 @@ private:
                  SourceLine::Kind::Data);
             return;
         }
+        if (piece.kind == PieceKind::Bytes && piece.operand > 0) {
+            pictureLines(piece, begin, end);
+            return;
+        }
         const bool zeroEnded = piece.zeroEnded && end == piece.offset + piece.length;
         const bool text = piece.kind == PieceKind::Text || mostlyText(begin, end);
         const std::uint32_t perLine = text ? 48 : 8;
@@ -509,6 +697,32 @@ private:
             if (text && stop + 1 == end && zeroEnded)
                 stop = end;
             emit("\tdb " + items(at, stop, text), at, stop - at, SourceLine::Kind::Data);
+            at = stop;
+        }
+    }
+
+    // A picture or sprite a row a line, its rows counted from its start: a
+    // sprite 8 or 16 pixels wide in binary (%01100110), a picture 12 bytes
+    // (96 pixels, the screen's width) a line.
+    void pictureLines(const Piece& piece, std::uint32_t begin, std::uint32_t end)
+    {
+        const std::uint32_t width = piece.operand;
+        const bool binary = width <= 2;
+        for (std::uint32_t at = begin; at < end;) {
+            const std::uint32_t rowEnd = piece.offset + ((at - piece.offset) / width + 1) * width;
+            const std::uint32_t stop = std::min(end, rowEnd);
+            std::string line = "\tdb ";
+            for (std::uint32_t i = at; i < stop; ++i) {
+                line += i > at ? "," : "";
+                if (binary) {
+                    line += '%';
+                    for (int bit = 7; bit >= 0; --bit)
+                        line += (byte(i) >> bit & 1) ? '1' : '0';
+                } else {
+                    line += hexNumber(byte(i), 2);
+                }
+            }
+            emit(line, at, stop - at, SourceLine::Kind::Data);
             at = stop;
         }
     }
@@ -569,15 +783,25 @@ private:
         }
         equate("t2ByteTok", hexNumber(T2ByteTok, 2));
         equate("tAsmCmp", hexNumber(TAsmCmp, 2));
+        // The equ lines in one column, past the longest name.
+        std::size_t longest = 0;
+        for (const auto& entry : equates_)
+            longest = std::max(longest, entry.first.size());
+        for (const auto* names : {&groups_, &flags_})
+            for (const auto& entry : *names)
+                longest = std::max(longest, entry.first.size());
+        const auto equLine = [&](const std::string& name, const std::string& value) {
+            return name + ":" + std::string(longest + 2 - name.size(), ' ') + "equ " + value;
+        };
         add("");
         for (const auto& [name, value] : equates_)
-            add(name + ":\tequ " + value);
+            add(equLine(name, value));
         if (!groups_.empty() || !flags_.empty()) {
             add("");
             for (const auto& [name, value] : groups_)
-                add(name + ":\tequ " + std::to_string(value));
+                add(equLine(name, std::to_string(value)));
             for (const auto& [name, value] : flags_)
-                add(name + ":\tequ " + std::to_string(value));
+                add(equLine(name, std::to_string(value)));
         }
         add("");
         add("\torg " + hexNumber(relocated_ ? 0 : TokenAddress, 4));
@@ -612,6 +836,10 @@ private:
     std::map<std::string, int> groups_;
     std::map<std::string, int> flags_;
     KeyContext keys_ = KeyContext::None;
+    bool readCharacter_ = false;
+    int sinceCharacter_ = 0; // instructions since the character was read
+    const Piece* next_ = nullptr; // the piece after the code line being written
+    std::vector<std::uint8_t> codeRole_; // LabelPrefix of each place code reaches
     bool usesBcall_ = false;
 };
 
@@ -654,6 +882,19 @@ std::string checkedDigits(std::string_view programDigits)
 }
 
 } // namespace
+
+std::optional<EquateLine> equateLine(std::string_view line)
+{
+    const std::size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos || !isSymbol(line.substr(0, colon)))
+        return std::nullopt;
+    std::size_t at = colon + 1;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    if (at == colon + 1 || line.substr(at, 4) != "equ ")
+        return std::nullopt;
+    return EquateLine{line.substr(0, colon), line.substr(at + 4)};
+}
 
 SourceDocument writeSource(std::string_view programDigits, const SourceTables& tables, const Marks& marks)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ struct SourceDocument {
     // after it when no line covers it); 0 for an empty document.
     std::uint32_t lineOf(std::uint32_t offset) const;
 };
+
+// An equ line of a written source, "_PutS:  equ 450Ah": its name and value
+// text; nothing for any other line.
+struct EquateLine {
+    std::string_view name;
+    std::string_view value;
+};
+std::optional<EquateLine> equateLine(std::string_view line);
 
 // The source assemblerSource() writes, with its line map, taking the user's
 // marks, label names and comments as fixed.

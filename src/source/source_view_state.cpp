@@ -170,13 +170,14 @@ std::string SourceViewState::describe(const std::string& name) const
         return text;
     }
     // The names the source defines with equ: ROM calls, RAM addresses and flags.
-    const std::string prefix = name + ":\tequ ";
-    const std::size_t at = document_.text.find("\n" + prefix);
-    if (at == std::string::npos && !document_.text.starts_with(prefix))
+    std::optional<EquateLine> equate;
+    for (std::size_t at = 0; !equate && (at = document_.text.find("\n" + name + ":", at)) != std::string::npos; ++at) {
+        const std::size_t end = document_.text.find('\n', at + 1);
+        equate = equateLine(std::string_view(document_.text).substr(at + 1, end - at - 1));
+    }
+    if (!equate)
         return {};
-    const std::size_t valueStart = (at == std::string::npos ? 0 : at + 1) + prefix.size();
-    const std::size_t valueEnd = document_.text.find('\n', valueStart);
-    const std::string valueText = document_.text.substr(valueStart, valueEnd - valueStart);
+    const std::string valueText(equate->value);
     const bool hex = valueText.ends_with('h');
     unsigned value = 0;
     try {

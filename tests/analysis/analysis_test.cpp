@@ -73,9 +73,140 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
          "CCCCCCC" + std::string(8, 'D') + "C"},
         {"unreached bytes that jump out of the program are data",
          "C9" "18F0" "C9", "CDDD"},
+        {"a table of words right after jp (hl) holds code entries",
+         // pop hl ; jp (hl) ; dw 9D9Bh,9D9Dh ; xor a ; ret ; inc a ; ret
+         "E1E9" "9B9D9D9D" "AFC9" "3CC9", "CCDDDDCCCC"},
+        {"a table read through a pointer loaded into DE, then jumped to, holds code entries",
+         // ld de,table ; ex de,hl ; ld e,(hl) ; inc hl ; ld d,(hl) ; ex de,hl ; jp (hl) ;
+         // xor a ; ret ; inc a ; ret ; table: dw 9D9Eh,9DA0h
+         "11A29DEB5E2356EBE9" "AFC93CC9" "9E9DA09D", std::string(13, 'C') + "DDDD"},
+        {"an address stored into RAM (a vector) is code where it reads as code",
+         // ld hl,9D9Ch ; ld (8A8Bh),hl ; ret ; push af ; pop af ; ret
+         "219C9D228B8AC9" "F5F1C9", "CCCCCCCCCC"},
+        {"an address pushed and popped again is data, not a return address",
+         // ld hl,9D9Bh ; push hl ; pop de ; ret ; db 21h,0,0,0C9h
+         "219B9DE5D1C9" "210000C9", "CCCCCCDDDD"},
+        {"code copied elsewhere with ldir is code, its jumps leaving the program",
+         // ld hl,9DA3h ; ld de,8000h ; ld bc,6 ; ldir ; jp 8000h ; ld a,1 ; call 8100h ; ret
+         "21A39D110080010600EDB0C30080" "3E01CD0081C9", std::string(20, 'C')},
+        {"a gap between code that decodes cleanly into the code after it is code",
+         // call 9D9Bh ; ret ; ld e,8 ; 9D9B: ld a,e ; ret
+         "CD9B9DC9" "1E08" "7BC9", "CCCCCCCC"},
+        {"a jump to code counts as evidence for a short unreached stretch",
+         // call 9D99h ; ret ; 9D99: ld a,e ; ret ; ld e,4 ; jr 9D99h ; db 1,2
+         "CD999DC97BC9" "1E0418FA" "0102", "CCCCCCCCCCDD"},
+        {"a routine that pushes its return address back unread takes no inline data, even text and a 0",
+         // call 9D9Dh ; ld b,h ; ld c,l ; ld (hl),0 ; ret ; 9D9D: pop bc ; pop hl ; push hl ; push bc ; ret
+         "CD9D9D" "444D3600" "C9" "C1E1E5C5C9", std::string(13, 'C')},
+        {"an unreached stretch that jumps out of the program is data: only copied code runs elsewhere",
+         // ret ; ld a,5 ; ld b,a ; jp 4000h
+         "C93E0547C30040", "C" + std::string(6, 'D')},
+        {"an unreached stretch whose jump lands on what is not code is data",
+         // ret ; ld a,5 ; ld b,a ; jp 9D9Ch ; 9D9C: db 0FFh,0FFh
+         "C93E0547C39C9DFFFF", "C" + std::string(8, 'D')},
+        {"eight letters in a row end likely code: a word, not instructions",
+         // ret ; db "#$%+,-/<=ABCDEFGH" ; db 0C9h: the signs decode as code up to the ret, the letters too
+         "C9" "2324252B2C2D2F3C3D" "4142434445464748" "C9", "C" + std::string(18, 'D')},
+        {"four to five printable bytes without a 0 are not text: a routine of register moves",
+         // ret ; ld b,a ; ld c,b ; ld d,c ; ld h,d ; ret
+         "C947485162C9", "CCCCCC"},
+        {"printable bytes with more signs than letters are not text",
+         // ret ; ld h,c ; ld h,d ; ld h,e ; inc (hl) ; dec (hl) ; inc (hl) ; dec (hl) ; ret
+         "C961626334353435C9", "CCCCCCCCC"},
+        {"inline text after a routine that swaps its return address into HL and hands it to a routine",
+         // call 9D9Fh ; db "Hello",0 ; ret ; ex (sp),hl ; call 9DA5h ; ex (sp),hl ; ret ;
+         // 9DA5: ld a,(hl) ; inc hl ; or a ; ret z ; bcall(_PutC) ; jr 9DA5h
+         "CD9F9D" "48656C6C6F00" "C9" "E3CDA59DE3C9" "7E23B7C8EF044518F7",
+         "CCC" + std::string(6, 'D') + std::string(16, 'C')},
+        {"inline text read by the routine needs no letters, only its 0",
+         // call 9D9Ch ; db "1:",0 ; ret ; pop hl ; bcall(_PutS) ; jp (hl)
+         "CD9C9D" "313A00" "C9" "E1EF0A45E9", "CCCDDDCCCCCC"},
+        {"an address stored beside a jp opcode is code, whatever it holds (a handler in a RAM vector)",
+         // ld hl,8A8Ah ; ld (hl),0C3h ; inc hl ; ld de,9DA2h ; ld (hl),e ; inc hl ; ld (hl),d ; ret ;
+         // exx ; rst 38h ; exx ; ei ; ret
+         "218A8A36C32311A29D732372C9" "D9FFD9FBC9", std::string(18, 'C')},
+        {"an address loaded beside a jp opcode but not stored into memory is not a handler",
+         // ld hl,8A8Ah ; ld (hl),0C3h ; ld hl,9D9Fh ; ld e,(hl) ; ret ; db 0FFh,1,2
+         "218A8A36C3" "219F9D5EC9" "FF0102", std::string(10, 'C') + "DDD"},
+        {"data copied by ldir ends at its count: a routine right after it is code",
+         // ld hl,9DA1h ; ld de,plotSScreen ; ld bc,4 ; ldir ; ret ; 4 bytes ; ld a,5 ; bcall(_PutC) ; ret
+         "21A19D114093010400EDB0C9" "FF8181FF" "3E05EF0445C9", std::string(12, 'C') + "DDDD" + std::string(6, 'C')},
+        {"a word in records the code reads leads to a routine once the records show a pointer",
+         // ld hl,rec ; ld e,(hl) ; inc hl ; ld d,(hl) ; ex de,hl ; bcall(_PutS) ; ret ;
+         // rec: dw text ; db 1 ; dw routine ; routine: ld a,5 ; bcall(_PutC) ; ret ; text: "Abcd",0
+         "21A09D5E2356EBEF0A45C9" "AB9D01A59D" "3E05EF0445C9" "4162636400",
+         std::string(11, 'C') + "DDDDD" + std::string(6, 'C') + "DDDDD"},
+        {"a word into the program that leads to neither a name nor a next record shows no records",
+         // as above, with bytes that are no string where the name was
+         "21A09D5E2356EBEF0A45C9" "AB9D01A59D" "3E05EF0445C9" "0102030405",
+         std::string(11, 'C') + std::string(16, 'D')},
+        {"a second address into the same records keeps the pointer they showed",
+         // as above, with "ld a,(rec+2)" reading the flags too
+         "21A39D5E2356EBEF0A453AA59DC9" "AE9D01A89D" "3E05EF0445C9" "4162636400",
+         std::string(14, 'C') + "DDDDD" + std::string(6, 'C') + "DDDDD"},
+        {"a record a link leads to holds its routine's word, even when its own link is 0",
+         // ld hl,r1 ; ld e,(hl) ; inc hl ; ld d,(hl) ; ret ; r1: dw r2 ; db 0 ; dw w1 ; w1: ... ret ;
+         // r2: dw 0 ; db 0 ; dw w2 ; w2: ... ret
+         "219C9D5E2356C9" "A79D00A19D" "3E01EF0445C9" "000000AC9D" "3E02EF0445C9",
+         std::string(7, 'C') + "DDDDD" + std::string(6, 'C') + "DDDDD" + std::string(6, 'C')},
     };
     for (const auto& c : cases)
         EXPECT_EQ(splitOf(c.digits), c.split) << c.what;
+}
+
+// One letter a byte for what the analysis reads there: C code, W a word, T
+// text, F fill, P bytes of a picture or sprite with the bytes a row, B other
+// bytes.
+std::string kindsOf(const std::string& digits)
+{
+    const Analysis analysis = analyse(digits, committedCommands());
+    std::string kinds;
+    for (const Piece& piece : analysis.pieces) {
+        const char letter = piece.kind == PieceKind::Code   ? 'C'
+                            : piece.kind == PieceKind::Word ? 'W'
+                            : piece.kind == PieceKind::Text ? 'T'
+                            : piece.kind == PieceKind::Fill ? 'F'
+                            : piece.operand > 0             ? 'P'
+                                                            : 'B';
+        kinds.append(piece.length, letter);
+        if (letter == 'P')
+            kinds += std::to_string(piece.operand);
+    }
+    return kinds;
+}
+
+TEST(Analysis, ReadsEachKindOfDataAsItsAuthorWould)
+{
+    const struct {
+        const char* what;
+        std::string digits;
+        std::string kinds;
+    } cases[] = {
+        {"eight or more of 00h or FFh in a row are a fill", "C9" + std::string(16, '0') + std::string(16, 'F'),
+         "C" + std::string(16, 'F')},
+        {"fewer are bytes", "C9" + std::string(14, '0'), "C" + std::string(7, 'B')},
+        {"printable characters with letters, up to a 0, are text", "C9" "48656C6C6F2100", "CTTTTTTT"},
+        {"a run of one character is a table of equal values, not text", "C9" "6464646464646464", "CBBBBBBBB"},
+        {"a string the code prints through _PutS needs no letters, only its 0",
+         // ld hl,9D9Ch ; bcall(_PutS) ; ret ; "Hi!",0 ; 3Ch
+         "219C9DEF0A45C9" "48692100" "3C", "CCCCCCC" "TTTT" "B"},
+        {"a picture copied to a screen buffer by its length is 12 bytes a row, its fills included",
+         // ld hl,9DA1h ; ld de,plotSScreen ; ld bc,24 ; ldir ; ret ; 24 bytes
+         "21A19D114093011800EDB0C9" "FF0000000000000000000001" "8000000000000000000000FF",
+         std::string(12, 'C') + std::string(24, 'P') + "12"},
+        {"a sprite handed to a routine in IX with its height in B is a byte a row",
+         // ld ix,9DA3h ; ld b,4 ; ld a,0 ; ld l,0 ; call ionPutSprite ; ret ; 4 bytes
+         "DD21A39D06043E002E00CD8940C9" "66FF8166", std::string(14, 'C') + "PPPP1"},
+        {"... two bytes a row with ld c,2",
+         // ld ix,9DA1h ; ld b,2 ; ld c,2 ; call ionLargeSprite ; ret ; 4 bytes
+         "DD21A19D06020E02CD8C40C9" "F00FAA55", std::string(12, 'C') + "PPPP2"},
+        {"words the code reads that point into the program are a table of pointers",
+         // ld hl,9D9Ch ; bcall(_PutS) ; ret ; dw 9DA0h,9DA5h ; "Abcd",0 ; "Efgh",0
+         "219C9D" "EF0A45" "C9" "A09D" "A59D" "4162636400" "4566676800",
+         "CCCCCCC" "WWWW" "TTTTTTTTTT"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kindsOf(c.digits), c.kinds) << c.what;
 }
 
 TEST(Analysis, TakesTheUsersMarksAsFixed)

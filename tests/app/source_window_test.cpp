@@ -29,13 +29,13 @@ QByteArray readDataFile(const char* name)
 }
 
 //  0 EF4045   b_call(_ClrLCDFull)
-//  3 21A69D   ld hl,L9DA6          (the string)
-//  6 CDA29D   call L9DA2
+//  3 21A69D   ld hl,str_9DA6          (the string)
+//  6 CDA29D   call sub_9DA2
 //  9 EF7249   b_call(_GetKey)
 // 12 C9       ret
-// 13 EF0A45   L9DA2: b_call(_PutS)
+// 13 EF0A45   sub_9DA2: b_call(_PutS)
 // 16 C9       ret
-// 17 "HELLO",0                     L9DA6
+// 17 "HELLO",0                     str_9DA6
 const QString Program = QStringLiteral("EF404521A69DCDA29DEF7249C9EF0A45C948454C4C4F00");
 
 // The main window over the program's own tables, with the Source window open.
@@ -114,8 +114,8 @@ TEST_F(SourceWindowTest, OpensWithF3AndFollowsTheProgramAsItIsTyped)
     typeProgram(Program);
     QTest::qWait(60);
     const QString text = sourceText();
-    for (const char* expected : {"\tcall L9DA2\n", "\tld hl,L9DA6\n", "L9DA2:\n", "\tdb \"HELLO\",0",
-                                 "_PutS:\tequ 450Ah", "\tbcall(_PutS)\n"})
+    for (const char* expected : {"\tcall sub_9DA2\n", "\tld hl,str_9DA6\n", "sub_9DA2:\n", "\tdb \"HELLO\",0",
+                                 "_PutS:        equ 450Ah", "\tbcall(_PutS)\n"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
 
     // The listing stays as it is defined; the window also follows a program
@@ -139,7 +139,7 @@ TEST_F(SourceWindowTest, ClickingALineSelectsItsDigitsAndTheCaretShowsItsLine)
 {
     typeProgram(Program);
     openWithF3();
-    click(QStringLiteral("call L9DA2"), QStringLiteral("call"));
+    click(QStringLiteral("call sub_9DA2"), QStringLiteral("call"));
     EXPECT_EQ(programSelection(), QStringLiteral("CDA29D"));
     click(QStringLiteral("HELLO"), QStringLiteral("db"));
     EXPECT_EQ(programSelection(), QStringLiteral("48454C4C4F00"));
@@ -149,7 +149,7 @@ TEST_F(SourceWindowTest, ClickingALineSelectsItsDigitsAndTheCaretShowsItsLine)
 
     // The caret in the program box marks the line holding its byte.
     QTextCursor caret = window().Text3->textCursor();
-    for (const auto& [digit, line] : {std::pair{14, QStringLiteral("call L9DA2")}, std::pair{0, QStringLiteral("bcall(_ClrLCDFull)")},
+    for (const auto& [digit, line] : {std::pair{14, QStringLiteral("call sub_9DA2")}, std::pair{0, QStringLiteral("bcall(_ClrLCDFull)")},
                                       std::pair{27, QStringLiteral("\tbcall(_PutS)")}, std::pair{40, QStringLiteral("HELLO")}}) {
         caret.setPosition(digit);
         window().Text3->setTextCursor(caret);
@@ -163,9 +163,9 @@ TEST_F(SourceWindowTest, MatchesLinesAndDigitsAcrossBlanksAndLineBreaks)
 {
     window().Text3->setPlainText(QStringLiteral("EF4045 21A69D\nCD A2 9D\nEF7249C9EF0A45C948454C4C4F00"));
     openWithF3();
-    click(QStringLiteral("call L9DA2"), QStringLiteral("call"));
+    click(QStringLiteral("call sub_9DA2"), QStringLiteral("call"));
     EXPECT_EQ(programSelection(), QStringLiteral("CD A2 9D"));
-    click(QStringLiteral("ld hl,L9DA6"), QStringLiteral("ld"));
+    click(QStringLiteral("ld hl,str_9DA6"), QStringLiteral("ld"));
     EXPECT_EQ(programSelection(), QStringLiteral("21A69D"));
     QTextCursor caret = window().Text3->textCursor();
     caret.setPosition(static_cast<int>(window().Text3->toPlainText().indexOf(QStringLiteral("EF7249"))));
@@ -177,54 +177,54 @@ TEST_F(SourceWindowTest, JumpsToALabelAndBackAndNamesWhatIsHovered)
 {
     typeProgram(Program);
     openWithF3();
-    const int callLine = lineHolding(QStringLiteral("call L9DA2"));
-    click(QStringLiteral("call L9DA2"), QStringLiteral("L9DA2"), Qt::ControlModifier);
-    EXPECT_EQ(source().text->textCursor().blockNumber(), lineHolding(QStringLiteral("L9DA2:")));
+    const int callLine = lineHolding(QStringLiteral("call sub_9DA2"));
+    click(QStringLiteral("call sub_9DA2"), QStringLiteral("sub_9DA2"), Qt::ControlModifier);
+    EXPECT_EQ(source().text->textCursor().blockNumber(), lineHolding(QStringLiteral("sub_9DA2:")));
     EXPECT_EQ(programSelection(), QStringLiteral("EF0A45"));
     QTest::keyClick(source().text, Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(source().text->textCursor().blockNumber(), callLine);
 
     // F12 at the caret.
-    QTextCursor cursor(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("ld hl,L9DA6"))));
+    QTextCursor cursor(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("ld hl,str_9DA6"))));
     cursor.movePosition(QTextCursor::EndOfBlock);
     source().text->setTextCursor(cursor);
     QTest::keyClick(source().text, Qt::Key_F12);
-    EXPECT_EQ(source().text->textCursor().blockNumber(), lineHolding(QStringLiteral("L9DA6:")));
+    EXPECT_EQ(source().text->textCursor().blockNumber(), lineHolding(QStringLiteral("str_9DA6:")));
 
     const auto tip = [this](const QString& line, const QString& word) {
         return source().toolTipAt(pointOf(line, word)).toStdString();
     };
     EXPECT_NE(tip(QStringLiteral("\tbcall(_PutS)"), QStringLiteral("_PutS")).find("_PutS: ROM call at 450Ah"), std::string::npos);
-    EXPECT_NE(tip(QStringLiteral("call L9DA2"), QStringLiteral("L9DA2")).find("label at 9DA2h"), std::string::npos);
-    EXPECT_NE(tip(QStringLiteral("call L9DA2"), QStringLiteral("L9DA2")).find("used on line " + std::to_string(callLine + 1)),
+    EXPECT_NE(tip(QStringLiteral("call sub_9DA2"), QStringLiteral("sub_9DA2")).find("label at 9DA2h"), std::string::npos);
+    EXPECT_NE(tip(QStringLiteral("call sub_9DA2"), QStringLiteral("sub_9DA2")).find("used on line " + std::to_string(callLine + 1)),
               std::string::npos);
-    EXPECT_EQ(tip(QStringLiteral("call L9DA2"), QStringLiteral("call")), "");
+    EXPECT_EQ(tip(QStringLiteral("call sub_9DA2"), QStringLiteral("call")), "");
 }
 
 TEST_F(SourceWindowTest, RenamesCommentsAndMarksWithUndo)
 {
     typeProgram(Program);
     openWithF3();
-    click(QStringLiteral("L9DA6:"), QStringLiteral("L9DA6"));
+    click(QStringLiteral("str_9DA6:"), QStringLiteral("str_9DA6"));
     fixture.dialogs->answers = {QStringLiteral("Greeting")};
     QTest::keyClick(source().text, Qt::Key_F2);
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\tld hl,Greeting\n"))) << sourceText().toStdString();
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\nGreeting:\n")));
-    EXPECT_FALSE(sourceText().contains(QStringLiteral("L9DA6")));
+    EXPECT_FALSE(sourceText().contains(QStringLiteral("str_9DA6")));
 
     // A name that is taken or no name is refused with the reason.
-    click(QStringLiteral("L9DA2:"), QStringLiteral("L9DA2"));
+    click(QStringLiteral("sub_9DA2:"), QStringLiteral("sub_9DA2"));
     for (const QString& bad : {QStringLiteral("_PutS"), QStringLiteral("greeting"), QStringLiteral("2nd"), QStringLiteral("hl")}) {
         fixture.dialogs->answers = {bad};
         QTest::keyClick(source().text, Qt::Key_F2);
-        EXPECT_TRUE(sourceText().contains(QStringLiteral("L9DA2:"))) << bad.toStdString();
+        EXPECT_TRUE(sourceText().contains(QStringLiteral("sub_9DA2:"))) << bad.toStdString();
         EXPECT_FALSE(source().status().isEmpty()) << bad.toStdString();
     }
 
-    click(QStringLiteral("call L9DA2"), QStringLiteral("call"));
+    click(QStringLiteral("call sub_9DA2"), QStringLiteral("call"));
     fixture.dialogs->answers = {QStringLiteral("show the greeting")};
     source().commentAction->trigger();
-    EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall L9DA2\t; show the greeting\n"))) << sourceText().toStdString();
+    EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall sub_9DA2\t\t; show the greeting\n"))) << sourceText().toStdString();
 
     // Marks: the selected lines' bytes, whatever their kind was.
     QTextCursor lines(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tbcall(_GetKey)"))));
@@ -240,7 +240,7 @@ TEST_F(SourceWindowTest, RenamesCommentsAndMarksWithUndo)
     QTest::keyClick(source().text, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(sourceText().contains(QStringLiteral("show the greeting")));
     QTest::keyClick(source().text, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(sourceText().contains(QStringLiteral("ld hl,L9DA6")));
+    EXPECT_TRUE(sourceText().contains(QStringLiteral("ld hl,str_9DA6")));
     QTest::keyClick(source().text, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(sourceText().contains(QStringLiteral("ld hl,Greeting")));
     EXPECT_TRUE(source().state().marksModified());
@@ -258,7 +258,7 @@ TEST_F(SourceWindowTest, KeepsMarksBesideTheProgramFile)
     ASSERT_TRUE(window().openProgram(path));
     openWithF3();
     EXPECT_EQ(source().windowTitle(), QStringLiteral("Source — HELLO"));
-    click(QStringLiteral("L9DA2:"), QStringLiteral("L9DA2"));
+    click(QStringLiteral("sub_9DA2:"), QStringLiteral("sub_9DA2"));
     fixture.dialogs->answers = {QStringLiteral("Show")};
     QTest::keyClick(source().text, Qt::Key_F2);
     click(QStringLiteral("\tdb \"HELLO\""), QStringLiteral("db"));
@@ -300,7 +300,7 @@ TEST_F(SourceWindowTest, KeepsMarksBesideTheProgramFile)
     ASSERT_EQ(fixture.dialogs->messages.size(), 1u);
     EXPECT_TRUE(fixture.dialogs->messages[0].text.contains(QStringLiteral("made for a program of 1 bytes")))
         << fixture.dialogs->messages[0].text.toStdString();
-    EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall L9DA2\n")));
+    EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall sub_9DA2\n")));
     EXPECT_TRUE(source().state().marks().empty());
 }
 

@@ -9,6 +9,7 @@
 #include "data_files/z80_reference.h"
 #include "program_maker.h"
 #include "source/assembler_source.h"
+#include "source/source_document.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -149,12 +150,12 @@ TEST(AssemblerSource, CorpusProgramsReassembleAndUseTheSdkNames)
         {"hello_menu", "\tcp kUp\n"},
         {"ion_maze", "\tbcall(_GetCSC)\n\tor a\n"},
         {"ion_maze", "\tcp skClear\n"},
-        {"ion_maze", "\tret\n\tjr nc,L9DA6\n\tdb \"Tile Maze 1.2\",00h\nL9DA6:\n"},
+        {"ion_maze", "\tret\n\tjr nc,L9DA6\n\tdb \"Tile Maze 1.2\",0\nL9DA6:\n"},
         {"buffers", "\tld hl,plotSScreen+245\n"},
         {"buffers", "\tld a,(appBackUpScreen+3)\n"},
         {"buffers", "\tds 768,0FFh\n"},
-        {"mirage_menu", "\tdw L9E8D,L9E9A,L9EA5,L9EB0\n"},
-        {"inline_text", "\tcall L9DE5\n\tdb \"Inline text\",00h\n"},
+        {"mirage_menu", "\tdw str_9E8D,str_9E9A,str_9EA5,str_9EB0\n"},
+        {"inline_text", "\tcall sub_9DE5\n\tdb \"Inline text\",0\n"},
     };
     for (const auto& e : expected)
         EXPECT_NE(sources[e.program].find(e.line), std::string::npos)
@@ -252,7 +253,7 @@ TEST(AssemblerSource, WritesTheFlowsCornerCases)
         {"a jump into the middle of an instruction keeps the first decoding",
          // 9D95h ld a,18h ; 9D97h jr 9D96h, into the ld
          "3E1818FD",
-         {"L9D95:\n\tld a,18h\t; the flow also enters at L9D95+1\n", "\tjr L9D95+1\n"},
+         {"L9D95:\n\tld a,18h\t\t; the flow also enters at L9D95+1\n", "\tjr L9D95+1\n"},
          {}},
         {"a pointer into an instruction is written from its label",
          "3A999D0600C9", // ld a,(9D99h) ; ld b,0 ; ret: 9D99h is the 0 of ld b,0
@@ -276,19 +277,19 @@ TEST(AssemblerSource, WritesTheFlowsCornerCases)
          {}},
         {"text with enough letters, its 0 on its line; short letters stay numbers",
          "C948656C6C6F2100004869004142",
-         {"\tdb \"Hello!\",00h\n", "\tdb 00h,48h,69h,00h,41h,42h\n"},
+         {"\tdb \"Hello!\",0\n", "\tdb 00h,48h,69h,00h,41h,42h\n"},
          {"\"Hi\"", "\"AB\""}},
         {"a RAM address named and an unnamed one as a number",
          "2A4B84224C7FC9", // ld hl,(curRow) ; ld (7F4Ch),hl ; ret
-         {"curRow:\tequ 844Bh\n", "\tld hl,(curRow)\n", "\tld (7F4Ch),hl\n"},
+         {"curRow:     equ 844Bh\n", "\tld hl,(curRow)\n", "\tld (7F4Ch),hl\n"},
          {}},
         {"a restart by the SDK's name",
          "D7C9", // rst 10h ; ret
-         {"rFINDSYM:\tequ 10h\n", "\trst rFINDSYM\n"},
+         {"rFINDSYM:   equ 10h\n", "\trst rFINDSYM\n"},
          {}},
         {"a RAM address a little past a name is that name and an offset",
          "213594C9", // ld hl,plotSScreen+245 ; ret
-         {"plotSScreen:\tequ 9340h\n", "\tld hl,plotSScreen+245\n"},
+         {"plotSScreen:  equ 9340h\n", "\tld hl,plotSScreen+245\n"},
          {}},
         {"an IY offset without a named group stays a number, an IX one is signed",
          "FDCB7FC6DD7E80C9", // set 0,(iy+127) ; ld a,(ix-128) ; ret
@@ -304,6 +305,103 @@ TEST(AssemblerSource, WritesTheFlowsCornerCases)
             EXPECT_EQ(source.find(text), std::string::npos) << "unexpected \"" << text << "\" in\n" << source;
         expectReassembles(c.digits, source, c.what);
     }
+}
+
+// How the source reads: characters where the code prints, stores or compares
+// them as characters, pictures and sprites a row a line, labels named for
+// what they mark.
+TEST(AssemblerSource, WritesCharactersPicturesAndNamedLabels)
+{
+    const struct {
+        const char* what;
+        std::string digits;
+        std::vector<std::string> lines; // each must be in the source
+        std::vector<std::string> absent;
+    } cases[] = {
+        // Characters.
+        {"a character loaded and printed",
+         "3E47EF0445C9", // ld a,47h ; bcall(_PutC) ; ret
+         {"\tld a,'G'\n"}, {}},
+        {"characters compared with a byte read out of text, across the branches between",
+         "7EFE412802FE20C9", // ld a,(hl) ; cp 41h ; jr z,+2 ; cp 20h ; ret
+         {"\tcp 'A'\n", "\tcp ' '\n"}, {}},
+        {"a character stored into text",
+         "3E58329D9DC94142434400", // ld a,58h ; ld (9D9Dh),a ; ret ; "ABCD",0
+         {"\tld a,'X'\n"}, {}},
+        {"numbers stay numbers: stored into a variable, compared without a read, another register",
+         "3E47324B84FE410641C9", // ld a,47h ; ld (curRow),a ; cp 41h ; ld b,41h ; ret
+         {"\tld a,47h\n", "\tcp 41h\n", "\tld b,41h\n"}, {"'G'", "'A'"}},
+        {"a string ends with 0 as TI programmers write it",
+         "219C9DEF0A45C948656C6C6F00", // ld hl,str ; bcall(_PutS) ; ret ; "Hello",0
+         {"\tdb \"Hello\",0\n"}, {}},
+        // Pictures and sprites.
+        {"a picture copied to the graph buffer: 12 bytes a line, no ds inside it",
+         // ld hl,pic ; ld de,plotSScreen ; ld bc,24 ; ldir ; ret ; 24 bytes
+         "21A19D114093011800EDB0C9" "FF0000000000000000000001" "8000000000000000000000FF",
+         {"\tdb 0FFh,00h,00h,00h,00h,00h,00h,00h,00h,00h,00h,01h\n",
+          "\tdb 80h,00h,00h,00h,00h,00h,00h,00h,00h,00h,00h,0FFh\n"},
+         {"\tds "}},
+        {"a sprite 8 pixels wide: a byte a line in binary",
+         // ld ix,spr ; ld b,4 ; ld a,0 ; ld l,0 ; call ionPutSprite ; ret ; 4 bytes
+         "DD21A39D06043E002E00CD8940C9" "66FF8166",
+         {"\tdb %01100110\n\tdb %11111111\n\tdb %10000001\n\tdb %01100110\n"}, {}},
+        {"a sprite 16 pixels wide: two bytes a line",
+         // ld ix,spr ; ld b,2 ; ld c,2 ; call ionLargeSprite ; ret ; 4 bytes
+         "DD21A19D06020E02CD8C40C9" "F00FAA55",
+         {"\tdb %11110000,%00001111\n\tdb %10101010,%01010101\n"}, {}},
+        // Labels.
+        {"a routine called, a loop head, a variable",
+         // call sub ; ld a,(var) ; ret ; sub: ld b,3 ; loop: djnz loop ; ret ; var: db 0
+         "CD9C9D3AA19DC9060310FEC900",
+         {"\tcall sub_9D9C\n", "sub_9D9C:\n", "loop_9D9E:\n\tdjnz loop_9D9E\n", "\tld a,(var_9DA1)\n"}, {"L9D"}},
+        {"a table of pointers and the strings it points at",
+         // ld hl,table ; ld e,(hl) ; ret ; dw s1,s2 ; "Abcd",0 ; "Efgh",0
+         "219A9D5EC99E9DA39D41626364004566676800",
+         {"\tld hl,table_9D9A\n", "\tdw str_9D9E,str_9DA3\n"}, {}},
+        {"a handler installed by writing a jp into a RAM vector",
+         "218A8A36C32311A29D732372C9" "D9FFD9FBC9",
+         {"\tld de,int_9DA2\n", "int_9DA2:\n\texx\n"}, {}},
+        {"a picture's label",
+         "21A19D114093011800EDB0C9" "FF0000000000000000000001" "8000000000000000000000FF",
+         {"\tld hl,sprite_9DA1\n"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = sourceOf(c.digits);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(source.find(line), std::string::npos) << "missing \"" << line << "\" in\n" << source;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(source.find(text), std::string::npos) << "unexpected \"" << text << "\" in\n" << source;
+        expectReassembles(c.digits, source, c.what);
+    }
+}
+
+// The labels' names hang on what they mark and where, not on unrelated bytes;
+// the user's names win.
+TEST(AssemblerSource, LabelNamesStayWhenUnrelatedBytesChangeAndTheUsersWin)
+{
+    // call sub ; ld a,5 (then 6) ; ld (var),a ; ret ; sub: ld b,3 ; loop: djnz loop ; ret ; var: db 0
+    const auto labels = [](const std::string& source) {
+        std::vector<std::string> names;
+        for (std::size_t at = 0; (at = source.find(":\n", at)) != std::string::npos; ++at)
+            names.push_back(source.substr(source.rfind('\n', at) + 1, at - source.rfind('\n', at) - 1));
+        return names;
+    };
+    const std::string before = sourceOf("CD9E9D3E0532A39DC9060310FEC900");
+    const std::string after = sourceOf("CD9E9D3E0632A39DC9060310FEC900");
+    EXPECT_NE(before, after);
+    EXPECT_EQ(labels(before), labels(after));
+    EXPECT_EQ(labels(before), (std::vector<std::string>{"sub_9D9E", "loop_9DA0", "var_9DA3"}));
+
+    Marks marks;
+    marks.labels[9] = "Delay";        // sub
+    marks.labels[14] = "sub_9DA3";    // the writer's own form: not taken
+    const std::string named =
+        writeSource("CD9E9D3E0532A39DC9060310FEC900", {committedCommands(), committedEntryPoints(), committedNames()},
+                    marks)
+            .text;
+    EXPECT_NE(named.find("\tcall Delay\n"), std::string::npos) << named;
+    EXPECT_NE(named.find("var_9DA3:\n"), std::string::npos) << named;
 }
 
 TEST(AssemblerSource, TakesLowerCaseAndRefusesWhatIsNoHexDigit)

@@ -48,15 +48,15 @@ TEST(CliSourceMarks, UsesTheMarksFileBesideTheProgramOrTheOneNamed)
     const MarksCli cli;
     writeBinaryFile(cli.path("prog.hex"), Program);
     const std::string plain = cli.run({"source", cli.path("prog.hex")}).out;
-    ASSERT_NE(plain.find("\tjr L9D95"), std::string::npos) << plain;
+    ASSERT_NE(plain.find("\tjr loop_9D95"), std::string::npos) << plain;
 
     writeBinaryFile(cli.path("prog.hex.quorvel"), marksFileText(Program, named()));
     const ProcessResult beside = cli.run({"source", cli.path("prog.hex")});
     EXPECT_EQ(beside.exitCode, 0) << beside.err;
     EXPECT_EQ(beside.err, "");
     EXPECT_NE(beside.out.find("Spin:\n"), std::string::npos) << beside.out;
-    EXPECT_NE(beside.out.find("\tjr Spin\t; wait here\n"), std::string::npos) << beside.out;
-    EXPECT_EQ(beside.out.find("L9D95"), std::string::npos) << beside.out;
+    EXPECT_NE(beside.out.find("\tjr Spin\t\t\t; wait here\n"), std::string::npos) << beside.out;
+    EXPECT_EQ(beside.out.find("loop_9D95"), std::string::npos) << beside.out;
 
     // --marks names another file, also for standard input.
     writeBinaryFile(cli.path("other.json"), marksFileText(Program, {{}, {{0, "Again"}}, {}}));

@@ -39,7 +39,7 @@ TEST(CliSource, PrintsTheSourceOfAFileOrStandardInput)
          {std::vector<std::string>{"source", cli.path("prog.hex").string()}, {"source", "-"}, {"source"}}) {
         const ProcessResult run = cli.run(arguments, "EF4045C9");
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_NE(run.out.find("_ClrLCDFull:\tequ 4540h\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("_ClrLCDFull:  equ 4540h\n"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("\tbcall(_ClrLCDFull)\n\tret\n"), std::string::npos);
     }
     // A calculator file, as pack writes it, gives the same source as its hex.

@@ -69,17 +69,17 @@ TEST(SourceDocument, MapsEveryLineToItsBytesAndLabels)
     const SourceDocument document = documentOf(digits);
     expectWholeMap(document, 17);
     const std::vector<std::string> lines = textLines(document.text);
-    ASSERT_TRUE(document.labelLines.contains("L9D9C"));
-    ASSERT_TRUE(document.labelLines.contains("L9DA0"));
-    ASSERT_EQ(document.uses.at("L9D9C").size(), 1u);
-    EXPECT_EQ(lines[document.uses.at("L9D9C")[0]], "\tcall L9D9C");
-    EXPECT_EQ(document.lines[document.labelLines.at("L9D9C") + 1].kind, SourceLine::Kind::Code);
+    ASSERT_TRUE(document.labelLines.contains("sub_9D9C"));
+    ASSERT_TRUE(document.labelLines.contains("str_9DA0"));
+    ASSERT_EQ(document.uses.at("sub_9D9C").size(), 1u);
+    EXPECT_EQ(lines[document.uses.at("sub_9D9C")[0]], "\tcall sub_9D9C");
+    EXPECT_EQ(document.lines[document.labelLines.at("sub_9D9C") + 1].kind, SourceLine::Kind::Code);
 
     // lineOf: the line holding a byte; the middle of an instruction is its line.
-    EXPECT_EQ(lines[document.lineOf(0)], "\tcall L9D9C");
-    EXPECT_EQ(lines[document.lineOf(2)], "\tcall L9D9C");
+    EXPECT_EQ(lines[document.lineOf(0)], "\tcall sub_9D9C");
+    EXPECT_EQ(lines[document.lineOf(2)], "\tcall sub_9D9C");
     EXPECT_EQ(lines[document.lineOf(7)], "\tld a,05h");
-    EXPECT_EQ(lines[document.lineOf(12)], "\tdb \"Hello\",00h");
+    EXPECT_EQ(lines[document.lineOf(12)], "\tdb \"Hello\",0");
     EXPECT_EQ(document.lines[document.lineOf(12)].kind, SourceLine::Kind::Data);
     EXPECT_EQ(SourceDocument{}.lineOf(5), 0u);
 }
@@ -95,9 +95,9 @@ TEST(SourceDocument, TakesTheUsersMarksLabelsAndComments)
     const SourceDocument document = documentOf(digits, marks);
     expectWholeMap(document, 10);
     const std::string& text = document.text;
-    EXPECT_NE(text.find("setOne:\n\tld a,01h\t; A := 1\n\tret\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("letters:\n\tdb \"ABC\",00h\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\tdw 0102h\t; a word\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("setOne:\n\tld a,01h\t\t; A := 1\n\tret\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("letters:\n\tdb \"ABC\",0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tdw 0102h\t\t; a word\n"), std::string::npos) << text;
     EXPECT_TRUE(document.labelLines.contains("setOne"));
 
     // Names an assembler would refuse, or that clash, give way to the writer's own.

@@ -20,13 +20,13 @@ const SourceNames& names()
 }
 
 //  0 EF4045   bcall(_ClrLCDFull)
-//  3 21A69D   ld hl,L9DA6          (the string)
-//  6 CDA39D   call L9DA3
+//  3 21A69D   ld hl,str_9DA6          (the string)
+//  6 CDA39D   call sub_9DA3
 //  9 FDCB05DE set textInverse,(iy+textFlags)
 // 13 C9       ret
-// 14 EF0A45   L9DA3: bcall(_PutS)
+// 14 EF0A45   sub_9DA3: bcall(_PutS)
 // 17 C9       ret
-// 18 "HELLO",0                     L9DA7
+// 18 "HELLO",0                     str_9DA7
 const std::string Program = "EF404521A79DCDA39DFDCB05DEC9EF0A45C948454C4C4F00";
 
 class SourceViewStateTest : public ::testing::Test {
@@ -59,8 +59,8 @@ TEST_F(SourceViewStateTest, MapsLinesToTheirDigitsAndBack)
         std::vector<std::size_t> digitsInside; // positions in the program text that lead back to the line
     } cases[] = {
         {"bcall(_ClrLCDFull)", "EF4045", {0, 5}},
-        {"ld hl,L9DA7", "21A79D", {6, 11}},
-        {"call L9DA3", "CDA39D", {12, 17}},
+        {"ld hl,str_9DA7", "21A79D", {6, 11}},
+        {"call sub_9DA3", "CDA39D", {12, 17}},
         {"set textInverse,(iy+textFlags)", "FDCB05DE", {18, 25}},
         {"bcall(_PutS)", "EF0A45", {28, 33}},
         {"\"HELLO\"", "48454C4C4F00", {36, 47, 500}}, // past the end: the last line
@@ -73,7 +73,7 @@ TEST_F(SourceViewStateTest, MapsLinesToTheirDigitsAndBack)
             EXPECT_EQ(state.lineOfDigit(digit), at) << c.line << " digit " << digit;
     }
     // Lines without bytes: the header, equates, org, a label alone.
-    for (const std::string text : {"; TI-83 Plus", "_PutS:\tequ", "\torg ", "L9DA3:"}) {
+    for (const std::string text : {"; TI-83 Plus", "_PutS: ", "\torg ", "sub_9DA3:"}) {
         EXPECT_EQ(programDigitsOf(line(text)), "none") << text;
         EXPECT_FALSE(state.addressOf(line(text))) << text;
     }
@@ -96,17 +96,17 @@ TEST_F(SourceViewStateTest, FollowsTheProgramTextAsTyped)
 
 TEST_F(SourceViewStateTest, NamesWhatAWordStandsFor)
 {
-    const std::uint32_t call = line("call L9DA3");
+    const std::uint32_t call = line("call sub_9DA3");
     const std::uint32_t set = line("set textInverse");
     EXPECT_EQ(state.wordAt(call, 1), "call");
-    EXPECT_EQ(state.wordAt(call, 7), "L9DA3");
+    EXPECT_EQ(state.wordAt(call, 7), "sub_9DA3");
     EXPECT_EQ(state.wordAt(call, 5), ""); // the blank
     EXPECT_EQ(state.wordAt(line("\tld hl,"), 4), "hl");
-    EXPECT_EQ(state.definitionOf("L9DA3"), line("L9DA3:"));
+    EXPECT_EQ(state.definitionOf("sub_9DA3"), line("sub_9DA3:"));
     EXPECT_FALSE(state.definitionOf("_PutS"));
 
-    const std::string label = state.describe("L9DA3");
-    EXPECT_EQ(label, "L9DA3: label at 9DA3h, line " + std::to_string(line("L9DA3:") + 1) + "; used on line " +
+    const std::string label = state.describe("sub_9DA3");
+    EXPECT_EQ(label, "sub_9DA3: label at 9DA3h, line " + std::to_string(line("sub_9DA3:") + 1) + "; used on line " +
                          std::to_string(call + 1));
     EXPECT_EQ(state.describe("_PutS"), "_PutS: ROM call at 450Ah, made with rst 28h and its address (bcall(_PutS))");
     EXPECT_EQ(state.describe("textFlags"), "textFlags: the OS's flag byte at (iy+5)");
@@ -119,11 +119,11 @@ TEST_F(SourceViewStateTest, NamesWhatAWordStandsFor)
 TEST_F(SourceViewStateTest, GoesBackToWhereEachJumpLeft)
 {
     EXPECT_FALSE(state.back());
-    state.noteJumpFrom(line("call L9DA3"));
-    state.noteJumpFrom(line("ld hl,L9DA7"));
+    state.noteJumpFrom(line("call sub_9DA3"));
+    state.noteJumpFrom(line("ld hl,str_9DA7"));
     // The source is written again (a rename) between the jumps and the way back.
-    ASSERT_EQ(state.renameLabel("L9DA3", "Show"), "");
-    EXPECT_EQ(state.back(), line("ld hl,L9DA7"));
+    ASSERT_EQ(state.renameLabel("sub_9DA3", "Show"), "");
+    EXPECT_EQ(state.back(), line("ld hl,str_9DA7"));
     EXPECT_EQ(state.back(), line("call Show"));
     EXPECT_FALSE(state.canGoBack());
 }
@@ -131,16 +131,16 @@ TEST_F(SourceViewStateTest, GoesBackToWhereEachJumpLeft)
 TEST_F(SourceViewStateTest, MarksTheBytesOfTheSelectedLinesAndCutsOlderMarks)
 {
     // Lines without bytes: a label alone, the header.
-    for (const auto& [first, last] : {std::pair{line("L9DA7:"), line("L9DA7:")}, std::pair{line("; TI-83 Plus"), line("\torg ")}})
+    for (const auto& [first, last] : {std::pair{line("str_9DA7:"), line("str_9DA7:")}, std::pair{line("; TI-83 Plus"), line("\torg ")}})
         EXPECT_EQ(state.markLines(first, last, MarkKind::Bytes), "The lines chosen hold no bytes of the program.");
     EXPECT_TRUE(state.marks().marks.empty());
 
-    ASSERT_EQ(state.markLines(line("call L9DA3"), line("call L9DA3"), MarkKind::Words), "");
+    ASSERT_EQ(state.markLines(line("call sub_9DA3"), line("call sub_9DA3"), MarkKind::Words), "");
     EXPECT_EQ(state.marks().marks, (std::vector<Mark>{{6, 3, MarkKind::Words}}));
     ASSERT_EQ(state.markLines(line("bcall(_PutS)"), line("bcall(_PutS)"), MarkKind::Bytes), "");
     EXPECT_EQ(state.marks().marks, (std::vector<Mark>{{6, 3, MarkKind::Words}, {14, 3, MarkKind::Bytes}}));
     // A mark over older ones takes their place.
-    ASSERT_EQ(state.markLines(line("ld hl,L9DA7"), state.lineOfDigit(2 * 14).value(), MarkKind::Text), "");
+    ASSERT_EQ(state.markLines(line("ld hl,str_9DA7"), state.lineOfDigit(2 * 14).value(), MarkKind::Text), "");
     EXPECT_EQ(state.marks().marks, (std::vector<Mark>{{3, 14, MarkKind::Text}})) << state.document().text;
     ASSERT_EQ(state.markLines(0, state.lineOfDigit(0).value(), MarkKind::Code), "");
     EXPECT_EQ(state.marks().marks, (std::vector<Mark>{{0, 3, MarkKind::Code}, {3, 14, MarkKind::Text}}));
@@ -170,16 +170,16 @@ TEST_F(SourceViewStateTest, RenamesALabelEverywhereOrSaysWhyNot)
         std::string name;
         std::string problem; // a part of it; empty: renamed
     } cases[] = {
-        {"L9DA3", "Show", ""},
+        {"sub_9DA3", "Show", ""},
         {"Show", "show", ""}, // the same place, another case
-        {"L9DA7", "SHOW", "is already a name"},
-        {"L9DA7", "_puts", "is already a name"},
-        {"L9DA7", "textFlags", "is already a name"},
-        {"L9DA7", "9lives", "cannot be a label"},
-        {"L9DA7", "de", "cannot be a label"},
-        {"L9DA7", "two words", "cannot be a label"},
+        {"str_9DA7", "SHOW", "is already a name"},
+        {"str_9DA7", "_puts", "is already a name"},
+        {"str_9DA7", "textFlags", "is already a name"},
+        {"str_9DA7", "9lives", "cannot be a label"},
+        {"str_9DA7", "de", "cannot be a label"},
+        {"str_9DA7", "two words", "cannot be a label"},
         {"Nowhere", "Here", "is not a label"},
-        {"L9DA7", "Message", ""},
+        {"str_9DA7", "Message", ""},
     };
     for (const auto& c : cases) {
         const std::string problem = state.renameLabel(c.label, c.name);

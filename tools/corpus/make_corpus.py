@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Builds the analysis corpus: each annotated program in programs/ is
 assembled with pasmo, and its bytes and its author's split into code and data
-are written to tests/analysis/corpus/NAME.hex and NAME.split.
+are written to tests/analysis/corpus/NAME.hex and NAME.split. The programs
+of held_out/ (written after the analysis's rules were last changed, to score
+them on programs they were not made for) go to tests/analysis/corpus/held_out/.
 
 In a program, a line ";@code" or ";@data" says that what follows is code or
 data as its author sees it (code until the first mark). The two bytes of the
@@ -76,17 +78,18 @@ def build(source: pathlib.Path, work: pathlib.Path):
 
 
 def main():
-    OUT.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory() as folder:
         work = pathlib.Path(folder)
-        for source in sorted(HERE.glob("programs/*.asm")):
-            program, ranges = build(source, work)
-            (OUT / (source.stem + ".hex")).write_text(program.hex().upper() + "\n")
-            text = "".join(f"{kind} {start} {length}\n" for kind, start, length in ranges)
-            (OUT / (source.stem + ".split")).write_text(
-                f"# {source.name}: the author's code and data (offset, length in bytes)\n" + text)
-            code = sum(length for kind, _, length in ranges if kind == "code")
-            print(f"{source.stem}: {len(program)} bytes, {code} code")
+        for programs, out in (("programs", OUT), ("held_out", OUT / "held_out")):
+            out.mkdir(parents=True, exist_ok=True)
+            for source in sorted(HERE.glob(f"{programs}/*.asm")):
+                program, ranges = build(source, work)
+                (out / (source.stem + ".hex")).write_text(program.hex().upper() + "\n")
+                text = "".join(f"{kind} {start} {length}\n" for kind, start, length in ranges)
+                (out / (source.stem + ".split")).write_text(
+                    f"# {source.name}: the author's code and data (offset, length in bytes)\n" + text)
+                code = sum(length for kind, _, length in ranges if kind == "code")
+                print(f"{programs}/{source.stem}: {len(program)} bytes, {code} code")
 
 
 if __name__ == "__main__":

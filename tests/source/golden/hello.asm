@@ -6,15 +6,15 @@ bcall:	macro address
 	dw 0+address
 	endm
 
-_ClrLCDFull:	equ 4540h
-_GetKey:	equ 4972h
-_PutS:	equ 450Ah
-curRow:	equ 844Bh
-t2ByteTok:	equ 0BBh
-tAsmCmp:	equ 6Dh
+_ClrLCDFull:  equ 4540h
+_GetKey:      equ 4972h
+_PutS:        equ 450Ah
+curRow:       equ 844Bh
+t2ByteTok:    equ 0BBh
+tAsmCmp:      equ 6Dh
 
-textFlags:	equ 5
-textInverse:	equ 3
+textFlags:    equ 5
+textInverse:  equ 3
 
 	org 9D93h
 	db t2ByteTok,tAsmCmp
@@ -22,10 +22,10 @@ textInverse:	equ 3
 	set textInverse,(iy+textFlags)
 	ld hl,0000h
 	ld (curRow),hl
-	ld hl,L9DB0
+	ld hl,str_9DB0
 	bcall(_PutS)
 	res textInverse,(iy+textFlags)
 	bcall(_GetKey)
 	ret
-L9DB0:
-	db "Hello, world!",00h
+str_9DB0:
+	db "Hello, world!",0

@@ -1,23 +1,23 @@
 ; TI-83 Plus assembly program, 31 bytes, 9D95h to 9DB3h
 ; Written by Quorvel; pasmo and z80asm assemble it to the AsmComp token and the program's bytes.
 
-t2ByteTok:	equ 0BBh
-tAsmCmp:	equ 6Dh
+t2ByteTok:  equ 0BBh
+tAsmCmp:    equ 6Dh
 
 	org 9D93h
 	db t2ByteTok,tAsmCmp
-	ld a,(L9DB3)
+	ld a,(var_9DB3)
 	add a,a
 	ld e,a
 	ld d,00h
-	ld hl,L9DA5
+	ld hl,table_9DA5
 	add hl,de
 	ld a,(hl)
 	inc hl
 	ld h,(hl)
 	ld l,a
 	jp (hl)
-L9DA5:
+table_9DA5:
 	dw L9DAB,L9DAE,L9DB1
 L9DAB:
 	ld a,01h
@@ -28,5 +28,5 @@ L9DAE:
 L9DB1:
 	xor a
 	ret
-L9DB3:
+var_9DB3:
 	db 02h

@@ -6,20 +6,20 @@ bcall:	macro address
 	dw 0+address
 	endm
 
-_GrBufCpy:	equ 486Ah
-plotSScreen:	equ 9340h
-t2ByteTok:	equ 0BBh
-tAsmCmp:	equ 6Dh
+_GrBufCpy:    equ 486Ah
+plotSScreen:  equ 9340h
+t2ByteTok:    equ 0BBh
+tAsmCmp:      equ 6Dh
 
 	org 9D93h
 	db t2ByteTok,tAsmCmp
-	ld hl,L9DA6
+	ld hl,sprite_9DA6
 	ld de,plotSScreen
 	ld bc,0008h
 	ldir
 	bcall(_GrBufCpy)
 	jp L9DAE
-L9DA6:
+sprite_9DA6:
 	db 3Ch,7Eh,0FFh,0FFh,0FFh,0FFh,7Eh,3Ch
 L9DAE:
 	ret

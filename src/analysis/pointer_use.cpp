@@ -1,0 +1,304 @@
+#include "analysis/analyser.h"
+
+#include <algorithm>
+
+namespace quorvel::analysis_detail {
+
+Analyser::Use Analyser::useOf(const LoadSite& load) const
+{
+    bool readThrough = false;
+    bool pushed = false;
+    std::uint32_t at = load.offset;
+    for (int step = 0; step < UseWindow; ++step) {
+        if (at >= size_ || claim_[at] != CodeStart)
+            break;
+        const std::optional<Instruction> instruction = decode(at);
+        if (!instruction)
+            break;
+        const InstructionFacts& facts = *instruction->facts;
+        if (step > 0) {
+            if (pushed) {
+                // Pushed and then returned or jumped from: a return address.
+                if (facts.action == Action::Pop || facts.flow == Flow::Call || facts.flow == Flow::RomCall)
+                    return Use::Data;
+                if (endsPath(facts))
+                    return Use::Code;
+            } else if (facts.action == Action::Push && facts.destination == load.reg && !readThrough) {
+                pushed = true;
+            } else if (facts.flow == Flow::ComputedJump) {
+                const Register through = facts.indexRegister == Register::None ? Register::HL : facts.indexRegister;
+                if (through == load.reg || (load.reg == Register::DE && readThrough))
+                    return readThrough ? Use::CodeTable : Use::Code;
+                return Use::Data;
+            } else if (facts.action == Action::Load && facts.wordUse == WordUse::Memory && facts.source == load.reg) {
+                return readThrough ? Use::Data : Use::MaybeCode;
+            } else if (facts.action == Action::Load && facts.source == Register::None &&
+                       facts.operand == OperandKind::None && facts.indexRegister == Register::None &&
+                       facts.destination != Register::None) {
+                readThrough = true;
+            } else if (facts.action == Action::BlockCopy) {
+                // ldir/lddr: what it points at is copied elsewhere, to run there or be read there.
+                return readThrough ? Use::Data : Use::MaybeData;
+            } else if (facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
+                // Handed to a routine: what routines take is data.
+                return Use::Data;
+            } else if (endsPath(facts)) {
+                break;
+            }
+        }
+        at += facts.length;
+    }
+    return Use::MaybeData;
+}
+
+std::uint32_t Analyser::codeTableLength(std::uint32_t offset) const
+{
+    std::uint32_t count = 0;
+    for (std::uint32_t at = offset; at + 2 <= size_; at += 2, ++count) {
+        if (claim_[at] != Free || claim_[at + 1] != Free)
+            break;
+        const std::optional<std::uint32_t> target = inside(word(at), false);
+        if (!target || (*target >= offset && *target < at + 2) || !canStartCode(*target))
+            break;
+    }
+    return count;
+}
+
+std::uint32_t Analyser::pointerTableLength(std::uint32_t offset, std::uint32_t end) const
+{
+    std::uint32_t count = 0;
+    for (std::uint32_t at = offset; at + 2 <= end; at += 2, ++count) {
+        if (claim_[at] != Free || claim_[at + 1] != Free)
+            break;
+        const std::optional<std::uint32_t> target = inside(word(at));
+        if (!target || (*target >= offset && *target < at + 2))
+            break;
+    }
+    return count;
+}
+
+bool Analyser::canStartCode(std::uint32_t offset) const
+{
+    if (offset >= size_)
+        return false;
+    if (claim_[offset] == CodeStart)
+        return true;
+    return claim_[offset] == Free && decode(offset).has_value();
+}
+
+void Analyser::codeTable(std::uint32_t offset, std::uint32_t count)
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t at = offset + 2 * i;
+        addWord(at);
+        pending_.push_back(*inside(word(at)));
+    }
+}
+
+std::uint32_t Analyser::copiedLength(const LoadSite& load) const
+{
+    if (load.reg != Register::HL)
+        return 0;
+    std::optional<std::uint16_t> count;
+    std::uint32_t at = load.offset;
+    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
+        const std::optional<Instruction> instruction = decode(at);
+        if (!instruction)
+            break;
+        const InstructionFacts& facts = *instruction->facts;
+        if (step > 0 && facts.action == Action::Load && facts.destination == Register::BC &&
+            facts.operand == OperandKind::Word)
+            count = instruction->operand;
+        else if (step > 0 && (facts.destination == Register::HL || facts.destination == Register::BC))
+            break;
+        else if (facts.action == Action::BlockCopy)
+            return count.value_or(0);
+        if (endsPath(facts) || facts.flow != Flow::Next)
+            break;
+        at += facts.length;
+    }
+    return 0;
+}
+
+bool Analyser::storedToMemory(const LoadSite& load) const
+{
+    Register high = Register::None;
+    Register low = Register::None;
+    switch (load.reg) {
+    case Register::HL: high = Register::H; low = Register::L; break;
+    case Register::DE: high = Register::D; low = Register::E; break;
+    case Register::BC: high = Register::B; low = Register::C; break;
+    default: break;
+    }
+    std::uint32_t at = load.offset;
+    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
+        const std::optional<Instruction> instruction = decode(at);
+        if (!instruction)
+            break;
+        const InstructionFacts& facts = *instruction->facts;
+        if (step > 0 && facts.action == Action::Load) {
+            if (facts.wordUse == WordUse::Memory && facts.source == load.reg)
+                return true; // ld (nn),hl
+            if (facts.destination == Register::None && facts.source != Register::None &&
+                (facts.source == high || facts.source == low))
+                return true; // ld (hl),e
+            if (facts.destination == load.reg)
+                break;
+        }
+        if (facts.flow != Flow::Next)
+            break;
+        at += facts.length;
+    }
+    return false;
+}
+
+std::optional<Analyser::Graphic> Analyser::graphicOf(const LoadSite& load) const
+{
+    std::optional<std::uint16_t> bc;
+    std::optional<std::uint16_t> de;
+    std::optional<std::uint8_t> b;
+    std::optional<std::uint8_t> c;
+    std::uint32_t at = load.offset;
+    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
+        const std::optional<Instruction> instruction = decode(at);
+        if (!instruction)
+            break;
+        const InstructionFacts& facts = *instruction->facts;
+        if (step > 0 && facts.action == Action::Load && facts.operand == OperandKind::Word &&
+            facts.wordUse == WordUse::Value) {
+            if (facts.destination == Register::BC)
+                bc = instruction->operand;
+            else if (facts.destination == Register::DE)
+                de = instruction->operand;
+            else if (facts.destination == load.reg)
+                break;
+        } else if (step > 0 && facts.action == Action::Load && facts.operand == OperandKind::Byte) {
+            if (facts.destination == Register::B)
+                b = static_cast<std::uint8_t>(instruction->operand);
+            else if (facts.destination == Register::C)
+                c = static_cast<std::uint8_t>(instruction->operand);
+        } else if (facts.action == Action::BlockCopy) {
+            const bool toScreen = de && std::find(std::begin(ScreenBuffers), std::end(ScreenBuffers), *de) !=
+                                            std::end(ScreenBuffers);
+            if (load.reg == Register::HL && toScreen && bc && *bc > 0 && load.target + *bc <= size_)
+                return Graphic{load.target, *bc, ScreenRowBytes};
+            break;
+        } else if (step > 0 && (facts.flow == Flow::Call || facts.flow == Flow::RomCall)) {
+            const std::uint16_t width = c == 2 ? 2 : 1;
+            if (load.reg == Register::IX && b && *b > 0 && load.target + std::uint32_t{*b} * width <= size_)
+                return Graphic{load.target, std::uint32_t{*b} * width, width};
+            break;
+        }
+        if (endsPath(facts) || (facts.flow != Flow::Next && facts.flow != Flow::Call && facts.flow != Flow::RomCall))
+            break;
+        at += facts.length;
+    }
+    return std::nullopt;
+}
+
+bool Analyser::printedAsString(const LoadSite& load) const
+{
+    if (load.reg != Register::HL)
+        return false;
+    std::uint32_t at = load.offset;
+    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
+        const std::optional<Instruction> instruction = decode(at);
+        if (!instruction)
+            break;
+        const InstructionFacts& facts = *instruction->facts;
+        if (step > 0 && facts.flow == Flow::RomCall)
+            return std::find(std::begin(StringPrinters), std::end(StringPrinters), instruction->operand) !=
+                   std::end(StringPrinters);
+        if (step > 0 && (facts.destination == Register::HL || facts.flow != Flow::Next))
+            break;
+        at += facts.length;
+    }
+    return false;
+}
+
+bool Analyser::writtenAsJump(const LoadSite& load) const
+{
+    if (!storedToMemory(load))
+        return false;
+    return std::any_of(jumpWrites_.begin(), jumpWrites_.end(), [&](std::uint32_t write) {
+        return (write < load.offset ? load.offset - write : write - load.offset) <= JumpWriteReach;
+    });
+}
+
+bool Analyser::usePointers()
+{
+    bool found = false;
+    for (std::size_t i = 0; i < loads_.size(); ++i) {
+        LoadSite& load = loads_[i];
+        if (load.done)
+            continue;
+        load.done = true;
+        const std::uint32_t target = load.target;
+        // An address stored beside a jp opcode is a jump written as
+        // data: its target runs, whatever it holds.
+        if (writtenAsJump(load)) {
+            if (claim_[target] == Free && decode(target)) {
+                pending_.push_back(target);
+                result_.handlers.push_back(target);
+                found = true;
+            }
+            continue;
+        }
+        const Use use = useOf(load);
+        switch (use) {
+        case Use::Code:
+            // A table of jp instructions that the code jumps into.
+            if (const std::uint32_t jumps = jumpRun(target); jumps >= MinJumpTable) {
+                for (std::uint32_t j = 0; j < jumps; ++j)
+                    pending_.push_back(target + 3 * j);
+                found = true;
+            } else if (claim_[target] == Free && cleanCode(target, true, 1, true)) {
+                pending_.push_back(target);
+                found = true;
+            }
+            break;
+        case Use::CodeTable:
+            if (const std::uint32_t count = codeTableLength(target); count > 0) {
+                codeTable(target, count);
+                found = true;
+            }
+            break;
+        case Use::MaybeCode:
+        case Use::MaybeData:
+            if (claim_[target] == CodeStart)
+                break;
+            // Code copied elsewhere to run, or installed as a vector, is
+            // reached through its address like data: what it holds decides.
+            if (claim_[target] == Free && textAt(target, size_) == 0 && pointerTableLength(target, size_) < MinPointerTable &&
+                cleanCode(target, true)) {
+                pending_.push_back(target);
+                if (use == Use::MaybeCode)
+                    result_.handlers.push_back(target);
+                found = true;
+                break;
+            }
+            dataReferenced_[target] = true;
+            break;
+        case Use::Data:
+            dataReferenced_[target] = true;
+            break;
+        }
+        if (dataReferenced_[target]) {
+            if (const std::uint32_t length = copiedLength(load); length > 0 && target + length < size_)
+                dataEnds_[target + length] = true;
+            printed_[target] = printed_[target] || printedAsString(load);
+            if (const std::optional<Graphic> graphic = graphicOf(load))
+                graphics_.push_back(*graphic);
+        }
+    }
+    for (const std::uint32_t offset : tablesAfterJump_) {
+        if (const std::uint32_t count = codeTableLength(offset); count >= MinJumpTable) {
+            codeTable(offset, count);
+            found = true;
+        }
+    }
+    tablesAfterJump_.clear();
+    return found;
+}
+
+} // namespace quorvel::analysis_detail
