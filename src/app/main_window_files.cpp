@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QUndoStack>
 
@@ -275,6 +276,9 @@ bool Form1::openProgram(const QString& path)
     if (!maybeSaveChanges())
         return false;
 
+    // Listing the largest program takes a moment: the pointer says so.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     if (Option1[1]->isChecked()) {
         listing_->replaceAll(std::move(decoded.lines));
         live_.shownRowsReplaced();
@@ -292,6 +296,8 @@ bool Form1::openProgram(const QString& path)
     programName_ = program.name;
     document_ = std::move(read.document);
     startNewHistory();
+    restoreCursor.dismiss(); // before the marks file's messages, if any
+    QApplication::restoreOverrideCursor();
     programOpened(path);
     if (!document_.program.notes.empty()) {
         QStringList notes;

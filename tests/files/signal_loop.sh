@@ -42,12 +42,14 @@ for kind in ordinary hardlink; do
             rm -f target.hex other.hex .qv-*
             cp old.hex target.hex
             [[ $kind == hardlink ]] && ln target.hex other.hex
-            "$cli" pack -o target.hex new-input.hex 2>/dev/null &
+            # A background job of a script starts with SIGINT ignored; the
+            # write is to meet it at its default action, as from a terminal.
+            env --default-signal=INT,TERM,HUP "$cli" pack -o target.hex new-input.hex 2>/dev/null &
             pid=$!
             delay=$((RANDOM % (took_ms + 5)))
             sleep "$(printf '0.%03d' "$delay")" 2>/dev/null || sleep 0
             kill -s "$signal" "$pid" 2>/dev/null
-            if wait "$pid"; then completed=$((completed + 1)); else interrupted=$((interrupted + 1)); fi
+            if wait "$pid" 2>/dev/null; then completed=$((completed + 1)); else interrupted=$((interrupted + 1)); fi
             if cmp -s target.hex new.hex || cmp -s target.hex old.hex; then :; else torn=$((torn + 1)); fi
             if [[ $kind == hardlink ]] && ! cmp -s other.hex old.hex; then torn=$((torn + 1)); fi
             left=$(find . -maxdepth 1 -name '.qv-*' | wc -l)
@@ -71,7 +73,7 @@ for ((i = 0; i < 10; i++)); do
     pid=$!
     sleep "$(printf '0.%03d' $((RANDOM % (took_ms + 5))))"
     kill -s HUP "$pid" 2>/dev/null
-    wait "$pid" && cmp -s target.hex new.hex || lost=$((lost + 1))
+    wait "$pid" 2>/dev/null && cmp -s target.hex new.hex || lost=$((lost + 1))
 done
 printf 'ignored  SIGHUP runs  10: writes lost %d: %s\n' "$lost" "$([[ $lost == 0 ]] && echo passed || echo failed)"
 if ((lost == 0)); then passed=$((passed + 1)); else failed=$((failed + 1)); fi
