@@ -130,6 +130,7 @@ TEST(Cli, Commands)
     fs::resize_file((cli.write("big.hex", ""), cli.path("big.hex")), files::MaxFileSize + 1);
     cli.write("1234.8xp", "");
     cli.write("cut.hex", "00EF72");
+    mkfifo(cli.path("pipe.hex").c_str(), 0600); // no writer: reading it would wait for good
 
     struct Case {
         std::vector<std::string> arguments;
@@ -167,6 +168,9 @@ TEST(Cli, Commands)
         {{"decompile", "@missing.hex"}, "", 2, "", "missing.hex: no such file"},
         {{"decompile", "@"}, "", 2, "", "it is a folder"},
         {{"decompile", "@big.hex"}, "", 1, "", "big.hex: it is 8388609 bytes, larger than any calculator program"},
+        {{"decompile", "/dev/zero"}, "", 2, "", "cannot read /dev/zero: it is a device, not a file; only files are read\n"},
+        {{"unpack", "@pipe.hex"}, "", 2, "", "pipe.hex: it is a FIFO (a named pipe), not a file; only files are read\n"},
+        {{"pack", "--name", "A", "/dev/urandom"}, "", 2, "", "/dev/urandom: it is a device, not a file"},
         {{"decompile"}, std::string(files::MaxFileSize + 1, '0'), 1, "",
          "standard input: is larger than any calculator program"},
         {{"decompile", "a", "b"}, "", 2, "", "at most one FILE"},
