@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -199,10 +200,13 @@ BENCHMARK(BM_PasteAndShow)->Arg(500000)->Unit(benchmark::kMillisecond)->Iteratio
 
 // The largest program a calculator holds (65,535 bytes of hex text) opened
 // from its file until its listing is on screen: what Ctrl+O costs at the
-// window's limit, above which files are refused before they are read.
+// window's limit, above which files are refused before they are read. In
+// Decompiler mode (0) and in Compiler mode (1), where it becomes lines.
 void BM_OpenTheLargestProgram(benchmark::State& state)
 {
     Window window(0);
+    if (state.range(0) == 1)
+        window.form.Option1[1]->click();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("largest.hex"));
     {
@@ -223,7 +227,7 @@ void BM_OpenTheLargestProgram(benchmark::State& state)
     }
     state.counters["lines"] = window.form.ListingCount();
 }
-BENCHMARK(BM_OpenTheLargestProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenTheLargestProgram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace quorvel::bench
