@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -195,6 +197,37 @@ void BM_PasteAndShow(benchmark::State& state)
     state.counters["lines"] = lines; // as shown, before the box was cleared for the next paste
 }
 BENCHMARK(BM_PasteAndShow)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The largest program a calculator holds (65,535 bytes of hex text) opened
+// from its file until its listing is on screen: what Ctrl+O costs at the
+// window's limit, above which files are refused before they are read. In
+// Decompiler mode (0) and in Compiler mode (1), where it becomes lines.
+void BM_OpenTheLargestProgram(benchmark::State& state)
+{
+    Window window(0);
+    if (state.range(0) == 1)
+        window.form.Option1[1]->click();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("largest.hex"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the program file");
+            return;
+        }
+        file.write(randomProgram(window.form.commands(), 65535, 7).c_str());
+    }
+    for (auto _ : state) {
+        if (!window.form.openProgram(path)) {
+            state.SkipWithError("the program did not open");
+            return;
+        }
+        window.form.repaint();
+        QApplication::processEvents();
+    }
+    state.counters["lines"] = window.form.ListingCount();
+}
+BENCHMARK(BM_OpenTheLargestProgram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace quorvel::bench

@@ -1,10 +1,11 @@
 #include "analysis/marks_file.h"
 
+#include "core/file_read.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -577,31 +578,21 @@ MarksRead readMarksText(std::string_view text, std::string_view programDigits)
 
 MarksRead readMarksFile(const std::filesystem::path& path, std::string_view programDigits)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        MarksRead absent;
-        absent.status = MarksRead::Status::Absent;
-        return absent;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    // A marks file is small; one larger than any program's could need is not one.
-    constexpr std::uintmax_t Largest = std::uintmax_t{16} << 20;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!in || error || size > Largest) {
-        MarksRead refused;
-        refused.status = MarksRead::Status::Refused;
-        refused.problem = error || !in ? "cannot be read" : "is too large to be a marks file";
+    // A marks file is small; one larger than any program's could need is not
+    // one. A FIFO or a device beside the program is refused, never waited on.
+    constexpr std::size_t Largest = std::size_t{16} << 20;
+    const FileRead file = readRegularFile(path.string(), Largest);
+    MarksRead refused;
+    if (file.outcome == FileRead::Outcome::Missing) {
+        refused.status = MarksRead::Status::Absent;
         return refused;
     }
-    text << in.rdbuf();
-    if (in.bad()) {
-        MarksRead refused;
+    if (!file.ok()) {
         refused.status = MarksRead::Status::Refused;
-        refused.problem = "cannot be read";
+        refused.problem = readProblem(file, Largest, "marks file");
         return refused;
     }
-    return readMarksText(text.str(), programDigits);
+    return readMarksText(file.bytes, programDigits);
 }
 
 bool isLabelName(std::string_view name)

@@ -6,6 +6,7 @@
 #include "app/listing_model.h"
 #include "app/main_window.h"
 #include "app/program_text_box.h"
+#include "core/file_read.h"
 #include "core/text.h"
 #include "decompiler/decompile.h"
 #include "decompiler/error_location.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QUndoStack>
 
@@ -234,22 +236,17 @@ std::optional<std::string> Form1::chooseProgram(const QByteArray& bytes, const Q
 
 bool Form1::openProgram(const QString& path)
 {
-    const QFileInfo info(path);
     const auto refuse = [&](const QString& problem) {
         dialogs_->message(this, OpenTitle, QStringLiteral("%1: %2").arg(path, problem));
         return false;
     };
-    if (!info.exists())
-        return refuse(QStringLiteral("no such file."));
-    if (info.isDir())
-        return refuse(QStringLiteral("this is a folder, not a program file."));
-    if (static_cast<std::uint64_t>(info.size()) > files::MaxFileSize)
-        return refuse(QStringLiteral("at %1 bytes, this file is larger than any calculator program.")
-                          .arg(info.size()));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("cannot be read (%1).").arg(file.errorString()));
-    const QByteArray bytes = file.readAll();
+    // Only a regular file, and no more of it than any program file or hex
+    // text of the largest program can be: /dev/zero, a FIFO or a file of
+    // megabytes is refused before it is read.
+    const FileRead file = readRegularFile(QFile::encodeName(path).toStdString(), files::MaxWindowFileSize);
+    if (!file.ok())
+        return refuse(fromBytes(readProblem(file, files::MaxWindowFileSize, "calculator program")) + '.');
+    const QByteArray bytes = QByteArray::fromStdString(file.bytes);
     const std::optional<std::string> variable = chooseProgram(bytes, path);
     if (!variable)
         return false;
@@ -257,6 +254,8 @@ bool Form1::openProgram(const QString& path)
     if (!read.ok())
         return refuse(fromBytes(read.problem));
     const files::Program& program = read.document.program;
+    if (const std::string problem = files::programSizeProblem(program.digits.size() / 2); !problem.empty())
+        return refuse(fromBytes(problem) + '.');
 
     DecompileResult decoded;
     if (Option1[1]->isChecked()) {
@@ -277,6 +276,9 @@ bool Form1::openProgram(const QString& path)
     if (!maybeSaveChanges())
         return false;
 
+    // Listing the largest program takes a moment: the pointer says so.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     if (Option1[1]->isChecked()) {
         listing_->replaceAll(std::move(decoded.lines));
         live_.shownRowsReplaced();
@@ -294,6 +296,8 @@ bool Form1::openProgram(const QString& path)
     programName_ = program.name;
     document_ = std::move(read.document);
     startNewHistory();
+    restoreCursor.dismiss(); // before the marks file's messages, if any
+    QApplication::restoreOverrideCursor();
     programOpened(path);
     if (!document_.program.notes.empty()) {
         QStringList notes;
@@ -499,13 +503,18 @@ bool Form1::writeFile(const QString& path, std::span<const std::uint8_t> bytes, 
 {
     // Written beside the old file and renamed over it (or through a link, or
     // into a device): a failure leaves the old one whole.
-    const std::string problem = files::writeFileSafely(QFile::encodeName(path).toStdString(), bytes);
+    std::string note;
+    const std::string problem = files::writeFileSafely(QFile::encodeName(path).toStdString(), bytes, &note);
     if (!problem.empty()) {
         dialogs_->message(this, title,
                           QStringLiteral("%1 could not be written: %2.\rAny file of that name is as it was.")
-                              .arg(path, fromBytes(problem)));
+                              .arg(path, QString::fromLocal8Bit(problem)));
         return false;
     }
+    // A write through a link, or one that leaves the file's other names
+    // with the old contents, is said: the user may not have known.
+    if (!note.empty())
+        dialogs_->message(this, title, QStringLiteral("%1 was saved: %2.").arg(path, QString::fromLocal8Bit(note)));
     return true;
 }
 

@@ -169,8 +169,11 @@ ExitStatus packCommand(const Context& context, const std::vector<std::string>& a
         context.out.write(file.bytes);
         return ExitStatus::Ok;
     }
-    if (const std::string problem = files::writeFileSafely(*options->output, file.bytes); !problem.empty())
+    std::string note;
+    if (const std::string problem = files::writeFileSafely(*options->output, file.bytes, &note); !problem.empty())
         return failure("cannot write " + printable(*options->output) + ": " + problem);
+    if (!note.empty())
+        std::cerr << "quorvel-cli: " << note << '\n';
     return ExitStatus::Ok;
 }
 

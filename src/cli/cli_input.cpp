@@ -1,5 +1,6 @@
 #include "cli/cli_input.h"
 
+#include "core/file_read.h"
 #include "files/calculator_file.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel::cli {
@@ -29,19 +29,15 @@ ProgramInput failed(int status)
     return input;
 }
 
+// A read error in the words every reader of files uses.
 std::string reason(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return "no such file";
-    case EISDIR:
-        return "it is a folder";
-    case EACCES:
-    case EPERM:
-        return "permission denied";
-    default:
-        return std::strerror(error);
-    }
+    FileRead read;
+    read.outcome = error == EISDIR   ? FileRead::Outcome::Folder
+                   : error == ENOENT ? FileRead::Outcome::Missing
+                                     : FileRead::Outcome::CannotRead;
+    read.error = error;
+    return readProblem(read, 0, {});
 }
 
 // Reads at most limit + 1 bytes, so that a stream longer than any program is
@@ -94,44 +90,28 @@ std::string printable(std::string_view text)
 namespace {
 
 // A file opened to be read: a descriptor, or the status to exit with after
-// the message saying why not (a folder, a file larger than any program).
+// the message saying why not (a device, a FIFO, a folder, a file larger than
+// any program).
 struct OpenedFile {
     int descriptor = -1;
-    struct stat status {};
+    std::uintmax_t size = 0; // when it was opened
     int exitStatus = 0;
 };
 
 OpenedFile openChecked(const std::string& source, const std::string& shownName)
 {
+    // Only a regular file, whose size is known before reading: anything else,
+    // and a file too large to be a program, is refused without a byte read.
     OpenedFile opened;
-    opened.descriptor = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (opened.descriptor < 0) {
-        std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(errno) << '\n';
-        opened.exitStatus = ExitCannotRead;
+    FileRead refused;
+    opened.descriptor = openRegularFile(source, files::MaxFileSize, refused);
+    if (opened.descriptor >= 0) {
+        opened.size = refused.size;
         return opened;
     }
-    int error = 0;
-    if (::fstat(opened.descriptor, &opened.status) != 0)
-        error = errno;
-    else if (S_ISDIR(opened.status.st_mode))
-        error = EISDIR;
-    // A regular file's size is known before reading: a file too large to be
-    // a program is refused without reading it.
-    const bool tooLarge = error == 0 && S_ISREG(opened.status.st_mode) &&
-                          static_cast<std::uintmax_t>(opened.status.st_size) > files::MaxFileSize;
-    if (error == 0 && !tooLarge)
-        return opened;
-    ::close(opened.descriptor);
-    opened.descriptor = -1;
-    if (tooLarge) {
-        std::cerr << "quorvel-cli: " << shownName << ": is " << opened.status.st_size
-                  << " bytes, larger than any calculator program (at most " << files::MaxFileSize
-                  << " bytes are read)\n";
-        opened.exitStatus = ExitBadFile;
-    } else {
-        std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(error) << '\n';
-        opened.exitStatus = ExitCannotRead;
-    }
+    std::cerr << "quorvel-cli: cannot read " << shownName << ": "
+              << readProblem(refused, files::MaxFileSize, "calculator program") << '\n';
+    opened.exitStatus = refused.outcome == FileRead::Outcome::TooLarge ? ExitBadFile : ExitCannotRead;
     return opened;
 }
 
@@ -141,8 +121,7 @@ std::optional<std::string> readWhole(OpenedFile& opened, const std::string& show
     std::string bytes;
     // Room for the whole file at once: growing by doubling would hold two
     // copies of a large program at the peak.
-    if (S_ISREG(opened.status.st_mode))
-        bytes.reserve(static_cast<std::size_t>(opened.status.st_size) + 1);
+    bytes.reserve(static_cast<std::size_t>(opened.size) + 1);
     const bool readable = readBounded(opened.descriptor, files::MaxFileSize, bytes);
     const int error = errno;
     ::close(opened.descriptor);
@@ -235,8 +214,7 @@ ListingInput openListingInput(const std::string& source)
     // A file no larger than a calculator file is read whole: walking it twice
     // in memory costs less than reading it twice, and holds about as much as
     // the chunks would.
-    if (S_ISREG(opened.status.st_mode) &&
-        static_cast<std::uintmax_t>(opened.status.st_size) > files::MaxCalculatorFileSize) {
+    if (opened.size > files::MaxCalculatorFileSize) {
         std::uint8_t start[4] = {};
         const ssize_t count = ::pread(opened.descriptor, start, sizeof start, 0);
         if (count < 0) {

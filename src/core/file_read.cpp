@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,7 +44,7 @@ const char* kindOf(mode_t mode)
 
 } // namespace
 
-FileRead readRegularFile(const std::string& path, std::size_t limit)
+int openRegularFile(const std::string& path, std::size_t limit, FileRead& refused)
 {
     // O_NONBLOCK: opening a FIFO without a writer returns at once instead of
     // waiting for one; the descriptor is refused below before any read.
@@ -51,33 +52,49 @@ FileRead readRegularFile(const std::string& path, std::size_t limit)
     if (file.value < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return failure(FileRead::Outcome::Missing, error);
-        if (error == EISDIR)
-            return failure(FileRead::Outcome::Folder, error);
-        return failure(FileRead::Outcome::CannotRead, error);
+            refused = failure(FileRead::Outcome::Missing, error);
+        else if (error == EISDIR)
+            refused = failure(FileRead::Outcome::Folder, error);
+        else
+            refused = failure(FileRead::Outcome::CannotRead, error);
+        return -1;
     }
     struct stat status {};
-    if (::fstat(file.value, &status) != 0)
-        return failure(FileRead::Outcome::CannotRead, errno);
-    if (S_ISDIR(status.st_mode))
-        return failure(FileRead::Outcome::Folder, EISDIR);
+    if (::fstat(file.value, &status) != 0) {
+        refused = failure(FileRead::Outcome::CannotRead, errno);
+        return -1;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        refused = failure(FileRead::Outcome::Folder, EISDIR);
+        return -1;
+    }
     if (!S_ISREG(status.st_mode)) {
-        FileRead refused = failure(FileRead::Outcome::NotAFile);
+        refused = failure(FileRead::Outcome::NotAFile);
         refused.size = status.st_mode; // kept for the message: which kind of thing it is
-        return refused;
+        return -1;
     }
     if (static_cast<unsigned long long>(status.st_size) > limit) {
-        FileRead refused = failure(FileRead::Outcome::TooLarge);
+        refused = failure(FileRead::Outcome::TooLarge);
         refused.size = static_cast<unsigned long long>(status.st_size);
-        return refused;
+        return -1;
     }
     // A regular file never blocks; the flag goes so reads behave as usual.
     ::fcntl(file.value, F_SETFL, ::fcntl(file.value, F_GETFL) & ~O_NONBLOCK);
+    refused = {};
+    refused.outcome = FileRead::Outcome::Read;
+    refused.size = static_cast<unsigned long long>(status.st_size);
+    return std::exchange(file.value, -1);
+}
 
+FileRead readRegularFile(const std::string& path, std::size_t limit)
+{
     FileRead read;
-    read.outcome = FileRead::Outcome::Read;
+    const Descriptor file{openRegularFile(path, limit, read)};
+    if (file.value < 0)
+        return read;
+
     // Room for the size seen plus one byte, to notice a file that grew.
-    read.bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), limit) + 1);
+    read.bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(read.size), limit) + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == read.bytes.size()) {

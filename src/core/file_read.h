@@ -32,6 +32,12 @@ struct FileRead {
 
 FileRead readRegularFile(const std::string& path, std::size_t limit);
 
+// The first half of readRegularFile, for a reader that takes the file piece
+// by piece: the same checks, then a descriptor open for reading (blocking
+// reads), which the caller closes. -1 when refused, with refused telling why
+// as readRegularFile would; size is the file's size when it was opened.
+int openRegularFile(const std::string& path, std::size_t limit, FileRead& refused);
+
 // Why a read failed, as words after the file's name: "no such file", "it is a
 // FIFO (a named pipe), not a file", "it is 9000000 bytes, larger than any
 // marks file (at most 16777216 bytes are read)". `what` names the kind of

@@ -117,6 +117,14 @@ std::string executionLimitWarning(std::size_t byteCount)
     return countText(past, "byte") + " of code run past C000h, where the calculator stops executing";
 }
 
+std::string programSizeProblem(std::size_t byteCount)
+{
+    if (byteCount <= MaxProgramBytes)
+        return {};
+    return "it holds " + countText(byteCount, "byte") + ", more than the largest program a calculator holds (" +
+           countText(MaxProgramBytes, "byte") + ")";
+}
+
 std::string memoryLimitProblem(std::size_t byteCount)
 {
     if (byteCount <= platform::MaxLoadableBytes)

@@ -33,6 +33,22 @@ inline constexpr std::size_t MaxCalculatorFileSize = 0x37 + 0xFFFF + 2; // 65,59
 // the file whole.
 inline constexpr std::size_t MaxFileSize = std::size_t{8} << 20;
 
+// The largest program a calculator holds: a variable's length field is 16 bits.
+inline constexpr std::size_t MaxProgramBytes = 0xFFFF;
+
+// The most the window reads of a file it opens: a program file holds at most
+// MaxCalculatorFileSize bytes, and hex text of the largest program, written
+// with a blank between bytes and lines as the calculator shows them, stays
+// under this. The window refuses larger files before reading them; the
+// command line, which also lists generated programs of megabytes, takes up to
+// MaxFileSize.
+inline constexpr std::size_t MaxWindowFileSize = std::size_t{256} << 10;
+
+// Why a program of byteCount bytes is more than any calculator holds ("it
+// holds 70,000 bytes, more than the largest program a calculator holds
+// (65,535 bytes)"); empty when it is not.
+std::string programSizeProblem(std::size_t byteCount);
+
 // The code is copied to 9D95h and the CPU must never execute at or past C000h:
 // longer code locks the calculator up (data past that point can still be read).
 inline constexpr std::size_t MaxExecutableBytes = platform::ExecutionLimit - platform::LoadAddress; // 8,811

@@ -6,6 +6,9 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace quorvel {
 namespace {
@@ -142,6 +145,24 @@ TEST(MarksFile, IsFoundBesideTheProgramFile)
     ASSERT_TRUE(read.loaded()) << read.problem;
     EXPECT_EQ(read.marks, sampleMarks());
     EXPECT_EQ(readMarksFile(folder.path(), Program).status, MarksRead::Status::Refused); // a folder
+}
+
+// A FIFO or a device in the marks file's place is refused at once: reading
+// it would wait for a writer for good, or never end.
+TEST(MarksFile, AFifoOrADeviceIsRefusedWithoutWaiting)
+{
+    testing_support::TempFolder folder;
+    const std::filesystem::path fifo = folder / "GAME.8xp.quorvel";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {fifo, "it is a FIFO (a named pipe), not a file; only files are read"},
+        {"/dev/zero", "it is a device, not a file; only files are read"},
+    };
+    for (const auto& [path, problem] : cases) {
+        const MarksRead read = readMarksFile(path, Program);
+        EXPECT_EQ(read.status, MarksRead::Status::Refused);
+        EXPECT_EQ(read.problem, problem);
+    }
 }
 
 TEST(MarksFile, KnowsWhatCanBeALabel)

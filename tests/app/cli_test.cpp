@@ -130,6 +130,7 @@ TEST(Cli, Commands)
     fs::resize_file((cli.write("big.hex", ""), cli.path("big.hex")), files::MaxFileSize + 1);
     cli.write("1234.8xp", "");
     cli.write("cut.hex", "00EF72");
+    mkfifo(cli.path("pipe.hex").c_str(), 0600); // no writer: reading it would wait for good
 
     struct Case {
         std::vector<std::string> arguments;
@@ -166,7 +167,10 @@ TEST(Cli, Commands)
         {{"decompile", "@checksum.8xp"}, "", 1, "", "checksum.8xp: has a checksum that does not match"},
         {{"decompile", "@missing.hex"}, "", 2, "", "missing.hex: no such file"},
         {{"decompile", "@"}, "", 2, "", "it is a folder"},
-        {{"decompile", "@big.hex"}, "", 1, "", "big.hex: is 8388609 bytes, larger than any calculator program"},
+        {{"decompile", "@big.hex"}, "", 1, "", "big.hex: it is 8388609 bytes, larger than any calculator program"},
+        {{"decompile", "/dev/zero"}, "", 2, "", "cannot read /dev/zero: it is a device, not a file; only files are read\n"},
+        {{"unpack", "@pipe.hex"}, "", 2, "", "pipe.hex: it is a FIFO (a named pipe), not a file; only files are read\n"},
+        {{"pack", "--name", "A", "/dev/urandom"}, "", 2, "", "/dev/urandom: it is a device, not a file"},
         {{"decompile"}, std::string(files::MaxFileSize + 1, '0'), 1, "",
          "standard input: is larger than any calculator program"},
         {{"decompile", "a", "b"}, "", 2, "", "at most one FILE"},
@@ -446,7 +450,8 @@ TEST(Cli, PackWritesWithoutLosingAnything)
          [] { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
         {"the null device", [] {}, "/dev/null", 0, "", [] { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
         {"a symbolic link, written through",
-         [&] { cli.write("real.8xp", old); fs::create_symlink("real.8xp", cli.path("game.8xp")); }, "@game.8xp", 0, "",
+         [&] { cli.write("real.8xp", old); fs::create_symlink("real.8xp", cli.path("game.8xp")); }, "@game.8xp", 0,
+         "game.8xp is a link: written to " + cli.path("real.8xp").string() + ", where it leads\n",
          [&] {
              EXPECT_TRUE(fs::is_symlink(cli.path("game.8xp")));
              EXPECT_EQ(cli.read("real.8xp"), packed);
@@ -468,13 +473,18 @@ TEST(Cli, PackWritesWithoutLosingAnything)
              EXPECT_EQ(mode("game.8xp"), fs::perms::owner_read | fs::perms::owner_write);
              EXPECT_EQ(cli.read("game.8xp"), packed);
          }},
-        {"a hard link keeps its other name",
+        {"a hard link is replaced, its other name keeps the old contents",
          [&] { cli.write("game.8xp", std::string(5000, 'x')); fs::create_hard_link(cli.path("game.8xp"), cli.path("other.8xp")); },
-         "@game.8xp", 0, "",
+         "@game.8xp", 0, "game.8xp had 2 names: this one now holds the new contents, the others keep the old\n",
          [&] {
-             EXPECT_TRUE(sameFile("game.8xp", "other.8xp"));
-             EXPECT_EQ(cli.read("other.8xp"), packed);
+             EXPECT_FALSE(sameFile("game.8xp", "other.8xp"));
+             EXPECT_EQ(cli.read("game.8xp"), packed);
+             EXPECT_EQ(cli.read("other.8xp"), std::string(5000, 'x'));
          }},
+        {"a FIFO that nothing reads, refused rather than waited on",
+         [&] { ASSERT_EQ(mkfifo(cli.path("game.8xp").c_str(), 0644), 0); }, "@game.8xp", 1,
+         "game.8xp: it is a FIFO (a named pipe) that nothing reads from\n",
+         [&] { EXPECT_TRUE(fs::is_fifo(cli.path("game.8xp"))); }},
         {"a folder", [&] { fs::create_directory(cli.path("game.8xp")); }, "@game.8xp", 1, "game.8xp: it is a folder\n",
          [&] { EXPECT_TRUE(fs::is_directory(cli.path("game.8xp"))); }},
         {"a missing folder", [] {}, "@missing/game.8xp", 1, "missing/game.8xp: no such folder: ", [] {}},
@@ -527,42 +537,6 @@ TEST(Cli, PackWritesTheFormTheExtensionNames)
         else
             EXPECT_NE(result.err.find(c.err), std::string::npos) << c.file << ": " << result.err;
     }
-}
-
-// A pack ended by a signal while it waits to write leaves the folder as it
-// was: the FIFO it writes into is still a FIFO, and no temporary file is left.
-TEST(Cli, PackKilledWhileWritingLeavesNothingBehind)
-{
-    const CliFolder cli;
-    cli.write("prog.hex", std::string(20000, 'C'));
-    const fs::path fifo = cli.path("game.8xp");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const std::string program = cli.path("quorvel-cli").string();
-    const std::string input = cli.path("prog.hex").string();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execl(program.c_str(), program.c_str(), "pack", "-o", fifo.c_str(), input.c_str(), nullptr);
-        _exit(127);
-    }
-    // Wait until it is blocked opening the FIFO (nobody reads it; Linux names
-    // the wait wait_for_partner), then end it.
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream wchan("/proc/" + std::to_string(child) + "/wchan");
-        std::string where;
-        wchan >> where;
-        if (where.find("partner") != std::string::npos || where.find("fifo") != std::string::npos)
-            break;
-        usleep(10000);
-    }
-    kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(temporaryFiles(cli.path("")), std::vector<std::string>());
 }
 
 TEST(Cli, MissingOrBrokenDataFilesAreNamed)

@@ -2,6 +2,7 @@
 #include "app/program_text_box.h"
 #include "files/calculator_file.h"
 #include "files/program_file.h"
+#include "app/source_window.h"
 #include "support/gui.h"
 
 #include <QAction>
@@ -22,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #ifdef QUORVEL_HAVE_TIFILES
 // libtifiles' headers are C and use C's restrict, which C++ spells __restrict.
@@ -109,6 +113,103 @@ TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
         EXPECT_EQ(window.Text3->toPlainText(), "00C9");
         EXPECT_EQ(window.windowTitle(), title);
         EXPECT_TRUE(fixture.dialogs->saveQuestions.empty()); // a bad file asks nothing
+    }
+}
+
+// What is no program file is refused before it is read, at once, with the
+// words every reader of files uses: a device never ends, a FIFO without a
+// writer never answers, a file of megabytes is no calculator program. The
+// program shown and its file stay as they were.
+TEST(ProgramFiles, DevicesFifosAndHugeFilesAreRefusedBeforeTheyAreRead)
+{
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    const QString hello = fixture.path("HELLO.8xp");
+    writeBytes(hello, programFile("3E3FC9", "HELLO", files::ProgramKind::Compiled));
+    ASSERT_TRUE(window.openProgram(hello));
+    const QString title = window.windowTitle();
+
+    QFile::link(QStringLiteral("/dev/zero"), fixture.path("zero.8xp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fixture.path("pipe.hex")).constData(), 0600), 0);
+    writeBytes(fixture.path("huge.hex"), QByteArray(4 << 20, '0'));
+    writeBytes(fixture.path("past.hex"), QByteArray(2 * 65536, '0'));
+    const std::pair<QString, QString> cases[] = {
+        {fixture.path("zero.8xp"), "it is a device, not a file; only files are read."},
+        {"/dev/urandom", "it is a device, not a file; only files are read."},
+        {fixture.path("pipe.hex"), "it is a FIFO (a named pipe), not a file; only files are read."},
+        {fixture.path("huge.hex"),
+         "it is 4194304 bytes, larger than any calculator program (at most 262144 bytes are read)."},
+        {fixture.path("past.hex"),
+         "it holds 65536 bytes, more than the largest program a calculator holds (65535 bytes)."},
+    };
+    activate(window);
+    for (const auto& [path, problem] : cases) {
+        fixture.dialogs->files.push_back(path);
+        QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_FALSE(fixture.dialogs->messages.empty()) << path.toStdString();
+        EXPECT_EQ(fixture.dialogs->messages.back().text, path + ": " + problem);
+        EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
+        EXPECT_EQ(window.windowTitle(), title);
+    }
+    EXPECT_EQ(readBack(hello).digits, "3E3FC9");
+
+    // The largest program a calculator holds opens.
+    writeBytes(fixture.path("largest.hex"), QByteArray(2 * 65535, '0'));
+    fixture.dialogs->files.push_back(fixture.path("largest.hex"));
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(window.Text3->toPlainText().size(), 2 * 65535);
+    EXPECT_EQ(window.ListingCount(), 65535);
+}
+
+// The window's saves and the marks file beside a program, to the targets
+// that tests/files/write_targets.sh prepares (another user's links in a
+// shared folder, a dangling link, a link to a device, FIFOs, a hard link) and
+// as whichever user the script runs this as. Each line of the list names a
+// save, "window PATH" (Save As to PATH) or "marks PATH" (the program PATH
+// opened, marked and saved, its marks going to PATH.quorvel); what the window
+// said is printed for the script, which checks the disk.
+TEST(ProgramFiles, SavesToTheTargetsTheScriptPrepared)
+{
+    const QString list = qEnvironmentVariable("QUORVEL_WRITE_TARGETS");
+    if (list.isEmpty())
+        GTEST_SKIP() << "run by tests/files/write_targets.sh";
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    WindowFixture fixture;
+    Form1& window = *fixture.window;
+    activate(window);
+    const auto said = [&] {
+        QStringList texts;
+        for (const auto& shown : fixture.dialogs->messages)
+            texts << shown.text;
+        fixture.dialogs->messages.clear();
+        return texts.isEmpty() ? QStringLiteral("(nothing said)") : texts.join(QStringLiteral(" / ")).replace('\r', ' ');
+    };
+    while (!file.atEnd()) {
+        const QString line = QString::fromLocal8Bit(file.readLine()).trimmed();
+        const QString kind = line.section(' ', 0, 0);
+        const QString path = line.section(' ', 1);
+        if (kind == QStringLiteral("window")) {
+            window.Text3->setFocus();
+            window.Text3->selectAll();
+            QTest::keyClicks(window.Text3, QStringLiteral("3E01C9"));
+            fixture.dialogs->files.push_back(path);
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (kind == QStringLiteral("marks")) {
+            fixture.dialogs->saveChoices = {SaveChoice::Discard};
+            ASSERT_TRUE(window.openProgram(path)) << said().toStdString();
+            window.showSourceWindow();
+            SourceWindow& source = *window.sourceWindow();
+            source.text->selectAll();
+            source.markActions[1]->trigger();
+            ASSERT_FALSE(source.state().marks().empty());
+            said(); // what the opening said
+            activate(window);
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        } else {
+            continue;
+        }
+        std::printf("RESULT\t%s\t%s\t%s\n", qPrintable(kind), qPrintable(path), qPrintable(said()));
     }
 }
 
