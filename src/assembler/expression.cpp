@@ -35,9 +35,12 @@ std::optional<std::int64_t> digitsIn(std::string_view digits, int base)
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Binding strength of binary operators, C's order.
-int precedence(char op)
+// Binding strength of binary operators, C's order; TASM and spasm give them
+// all one strength and so read left to right.
+int precedence(char op, bool leftToRight)
 {
+    if (leftToRight)
+        return op == 0 ? 0 : 1;
     switch (op) {
     case 'O': return 1;
     case 'A': return 2;
@@ -56,8 +59,8 @@ int precedence(char op)
 class Compiler {
 public:
     Compiler(std::string_view text, std::uint32_t offset, const std::function<std::uint32_t(std::string_view)>& intern,
-             Expression& out)
-        : text_(text), offset_(offset), intern_(intern), out_(out)
+             Expression& out, bool leftToRight)
+        : text_(text), offset_(offset), intern_(intern), out_(out), leftToRight_(leftToRight)
     {
     }
 
@@ -77,7 +80,7 @@ public:
     }
 
 private:
-    static constexpr int MaxDepth = 64;
+    static constexpr int MaxDepth = 256;
 
     void skipBlanks()
     {
@@ -129,7 +132,7 @@ private:
     bool binary(int minimum)
     {
         if (++depth_ > MaxDepth) {
-            fail("the expression is nested too deeply");
+            fail("the expression nests more than 256 deep");
             return false;
         }
         if (!unary())
@@ -138,7 +141,7 @@ private:
             skipBlanks();
             std::size_t length = 0;
             const char op = peekOperator(length);
-            const int strength = precedence(op);
+            const int strength = precedence(op, leftToRight_);
             if (op == 0 || strength < minimum)
                 break;
             const std::size_t opAt = at_;
@@ -162,7 +165,7 @@ private:
         if (c == '-' || c == '+' || c == '~' || c == '!') {
             const std::size_t opAt = at_++;
             if (++depth_ > MaxDepth) {
-                fail("the expression is nested too deeply");
+                fail("the expression nests more than 256 deep");
                 return false;
             }
             if (!unary())
@@ -267,6 +270,7 @@ private:
     std::uint32_t offset_;
     const std::function<std::uint32_t(std::string_view)>& intern_;
     Expression& out_;
+    bool leftToRight_;
     std::size_t at_ = 0;
     int depth_ = 0;
     std::optional<ExpressionError> error_;
@@ -345,9 +349,9 @@ std::optional<std::uint8_t> literalCharacter(std::string_view text, std::size_t&
 
 std::optional<ExpressionError> compileExpression(std::string_view text, std::uint32_t offset,
                                                  const std::function<std::uint32_t(std::string_view)>& intern,
-                                                 Expression& expression)
+                                                 Expression& expression, bool leftToRight)
 {
-    return Compiler(text, offset, intern, expression).run();
+    return Compiler(text, offset, intern, expression, leftToRight).run();
 }
 
 } // namespace quorvel::assembler

@@ -19,7 +19,7 @@ public:
     explicit AssembleCli(bool withEquates = true)
     {
         fs::copy_file(QUORVEL_CLI, folder_.path() / "quorvel-cli");
-        for (const char* name : {"z80new2.txt", "entrydb.txt", "ramaddrs.txt", "iyflags.txt", "equates.txt"})
+        for (const char* name : {"z80new2.txt", "entrydb.txt", "ramaddrs.txt", "iyflags.txt", "equates.txt", "includes.txt"})
             if (withEquates || std::string(name) != "equates.txt")
                 fs::copy_file(executableFolder() / name, folder_.path() / name);
     }
@@ -100,13 +100,17 @@ TEST(CliAssemble, ShowsEveryErrorAndWritesNothing)
     EXPECT_EQ(run.exitCode, 1);
     const std::string bad = cli.path("bad.z80");
     const std::string part = (fs::path(cli.path("bad.z80")).parent_path() / "part.inc").generic_string();
-    EXPECT_EQ(run.err, bad + ":1:7: the value 300 (12Ch) does not fit in a byte (-128 to 255)\n"
+    EXPECT_EQ(run.err, bad + ":1:2: note: the source has no org: the program is placed at 9D95h, where the "
+                             "calculator runs it\n"
+                             "\tld a,300\n"
+                             "\t^\n" +
+                       bad + ":1:7: the value 300 (12Ch) does not fit in a byte (-128 to 255)\n"
                              "\tld a,300\n"
                              "\t     ^\n" +
                            bad + ":2:5: 'nowhere' is not defined\n"
                                  "\tjp nowhere\n"
                                  "\t   ^\n" +
-                           part + ":2:6: the target 00CDh is 198 bytes from the next instruction; a relative "
+                           part + ":2:6: the target 9E62h is 198 bytes from the next instruction; a relative "
                                   "jump reaches -128 to 127\n"
                                   "  jr $+200\n"
                                   "     ^\n"
@@ -128,7 +132,9 @@ TEST(CliAssemble, RefusesBadUsage)
         {{"assemble", "--frob", cli.path("ok.z80")}, 2, "no option '--frob'"},
         {{"assemble", cli.path("ok.z80"), cli.path("ok.z80")}, 2, "takes one FILE"},
         {{"assemble", "--name", "9BAD", cli.path("ok.z80")}, 2, "is not a program name"},
-        {{"assemble", cli.path("missing.z80")}, 2, "cannot read"},
+        {{"assemble", cli.path("missing.z80")}, 2, "missing.z80: no such file"},
+        {{"assemble", "--dialect", "tasm", cli.path("ok.z80")}, 2, "--dialect takes ti"},
+        {{"assemble", "-D", "9x=1", cli.path("ok.z80")}, 2, "-D takes NAME or NAME=VALUE"},
         {{"assemble", "--listing", "-o", "-", cli.path("ok.z80")}, 2, "--listing uses standard output"},
         {{"assemble", "-o"}, 2, "-o needs a value"},
     };

@@ -80,11 +80,7 @@ TEST(PasmoCorpus, EverySourceAssemblesAsPasmoAssemblesItsTranslation)
         SCOPED_TRACE(path.filename().string());
         Options options;
         options.fileName = path.string();
-        options.readFile = [](const fs::path& file) -> std::optional<std::string> {
-            if (!fs::is_regular_file(file))
-                return std::nullopt;
-            return readBinaryFile(file);
-        };
+        options.readFile = fileOnDisk;
         const Result result = assemble(readBinaryFile(path), committedCommands(), testEquates(), options);
         for (const Error& error : result.errors)
             ADD_FAILURE() << error.file << ":" << error.line << ":" << error.column << ": " << error.message;
