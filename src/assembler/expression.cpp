@@ -129,12 +129,10 @@ private:
         }
     }
 
+    // Nesting is counted by parentheses and signs; binary's own recursion is
+    // bounded by the number of precedence levels.
     bool binary(int minimum)
     {
-        if (++depth_ > MaxDepth) {
-            fail("the expression nests more than 256 deep");
-            return false;
-        }
         if (!unary())
             return false;
         for (;;) {
@@ -150,7 +148,6 @@ private:
                 return false;
             push(ExpressionNode::Kind::Binary, op, 0, opAt);
         }
-        --depth_;
         return true;
     }
 
@@ -182,9 +179,14 @@ private:
         const std::size_t start = at_;
         const char c = text_[at_];
         if (c == '(') {
+            if (++depth_ > MaxDepth) {
+                fail("the expression nests more than 256 deep");
+                return false;
+            }
             ++at_;
             if (!binary(1))
                 return false;
+            --depth_;
             skipBlanks();
             if (at_ >= text_.size() || text_[at_] != ')') {
                 at_ = start;
