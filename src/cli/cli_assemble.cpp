@@ -313,8 +313,6 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
         name = *given;
     }
 
-    if (!fromStandardInput && !toStandardOutput && sameFile(*options->source, output))
-        return usageError(printable(output) + " is the source itself (the same file): give -o another file");
     std::optional<std::string> source;
     if (fromStandardInput) {
         bool tooLarge = false;
@@ -338,6 +336,8 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     if (const std::string problem = notASource(*source); !problem.empty())
         return usageError((fromStandardInput ? std::string("standard input") : printable(*options->source)) + " " +
                           problem);
+    if (!fromStandardInput && !toStandardOutput && sameFile(*options->source, output))
+        return usageError(printable(output) + " is the source itself (the same file): give -o another file");
 
     // The SDK's names are read only when the source uses one it does not
     // define; the community's ti83plus.inc names come with them.
