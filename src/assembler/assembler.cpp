@@ -868,7 +868,10 @@ private:
     }
 
     // NAME equ VALUE, from the name's place to the line's end.
-    void equate(const Piece& piece, std::size_t nameStart, std::size_t nameStop, std::size_t after, std::size_t end)
+    // expand: the defines of the value are not in place yet (#define SPAN 5 and
+    // SIZE .equ 4+SPAN*5).
+    void equate(const Piece& piece, std::size_t nameStart, std::size_t nameStop, std::size_t after, std::size_t end,
+                bool expand = true)
     {
         std::size_t at = after;
         const std::string_view text = piece.text;
@@ -886,8 +889,18 @@ private:
         statement.piece = piece;
         Item item;
         const Piece value = trimmed(piece.sub(at, end - at));
-        if (!compileIn(piece, value, item.expression))
+        Piece expanded = value;
+        if (expand && !defines_.empty() && !expandDefines(value, expanded))
             return;
+        if (expanded.text.data() != value.text.data()) {
+            // The expansion is a text of its own: its columns lead back to the line.
+            expanded = trimmed(expanded);
+            statement.piece = expanded;
+            if (!compileIn(expanded, expanded, item.expression))
+                return;
+        } else if (!compileIn(piece, value, item.expression)) {
+            return;
+        }
         const std::uint32_t index = internName(name);
         statement.symbol = index;
         Symbol& symbol = symbols_[index];
@@ -1693,7 +1706,7 @@ private:
             return;
         }
         if (isNameStart(text[0]) && equateFollows(piece, wordEnd, text.size())) {
-            equate(piece, 0, wordEnd, wordEnd, text.size());
+            equate(piece, 0, wordEnd, wordEnd, text.size(), !expanded);
             return;
         }
         if (wordEnd == 0)

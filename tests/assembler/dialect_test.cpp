@@ -306,6 +306,8 @@ TEST(Dialect, TheSpasmAndBrassForms)
         {"an unread form names its assembler", "\t.org 0\n\t.incbin \"pic.bin\"\n", nullptr,
          "'.incbin' is a directive of spasm and Brass that Quorvel does not read"},
         {"-D", "\t.org 0\n#ifdef FROM_COMMAND_LINE\n\t.db VALUE\n#endif\n", "2A", ""},
+        {"defines in equ values", "#define SPAN 5\nSIZE .equ 4 + SPAN * 5\nHALF: equ SIZE / 2\n\t.org 0\n\t.db SIZE,HALF\n",
+         "2D16", ""},
     };
     for (const auto& entry : cases) {
         Options options;
