@@ -93,7 +93,7 @@ void BM_AssembleTiDialect(benchmark::State& state)
         const std::string n = std::to_string(i);
         source += "SIZE" + n + " .equ 4 + SPAN * " + std::to_string(i % 7) + "\n";
         source += "routine" + n + ":\n\tld a,(" + std::to_string(i % 200) + " + 1) * 2 - 1\n";
-        source += "\tld hl,table" + n + " + SIZE" + n + " * 2\n\tld (ix-" + std::to_string(i % 100) + "),-1\n";
+        source += "\tld hl,SIZE" + n + " * 2 + table" + n + "\n\tld (ix-" + std::to_string(i % 100) + "),-1\n";
         source += "\tbcall(_PutS)\n\tjr nz,routine" + n + "\n\tret\ntable" + n + ":\t.db \"row\",0," + n.substr(0, 2) + "\n";
     }
     std::size_t size = 0;
