@@ -83,6 +83,31 @@ void BM_AssembleRandomInstructions(benchmark::State& state) { run(state, randomP
 void BM_AssembleAllCode(benchmark::State& state) { run(state, allCode()); }
 void BM_AssembleRandomBytes(benchmark::State& state) { run(state, randomBytes()); }
 
+// About 16 KiB of a TI-dialect source as authors write theirs: .org, .db,
+// .equ, #define and expressions with mixed operators, each read both ways (left
+// to right as counted, with C's precedence to tell where the two differ).
+void BM_AssembleTiDialect(benchmark::State& state)
+{
+    std::string source = "#include \"ti83plus.inc\"\n#define SPAN 5\n\t.org userMem-2\n\t.db t2ByteTok,tAsmCmp\n";
+    for (int i = 0; source.size() < 16 * 1024; ++i) {
+        const std::string n = std::to_string(i);
+        source += "SIZE" + n + " .equ 4 + SPAN * " + std::to_string(i % 7) + "\n";
+        source += "routine" + n + ":\n\tld a,(" + std::to_string(i % 200) + " + 1) * 2 - 1\n";
+        source += "\tld hl,SIZE" + n + " * 2 + table" + n + "\n\tld (ix-" + std::to_string(i % 100) + "),-1\n";
+        source += "\tbcall(_PutS)\n\tjr nz,routine" + n + "\n\tret\ntable" + n + ":\t.db \"row\",0," + n.substr(0, 2) + "\n";
+    }
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const assembler::Result result = assembler::assemble(source, loaded().commands, loaded().equates);
+        if (!result.ok())
+            state.SkipWithError(result.errors.front().message.c_str());
+        size = result.bytes.size();
+        benchmark::DoNotOptimize(result.bytes.data());
+    }
+    state.counters["source bytes"] = static_cast<double>(source.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
 // What a process pays before its first line: the tables read and indexed.
 void BM_LoadTables(benchmark::State& state)
 {
@@ -97,6 +122,7 @@ void BM_LoadTables(benchmark::State& state)
 BENCHMARK(BM_AssembleRandomInstructions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssembleAllCode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssembleRandomBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssembleTiDialect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTables)->Unit(benchmark::kMillisecond);
 
 } // namespace

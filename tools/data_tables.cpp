@@ -531,6 +531,72 @@ std::string equatesFileText(std::string_view csv)
     return text;
 }
 
+// The first `count` items of each line after the header (the lists' later
+// columns hold quoted notes with commas, which are not read).
+static std::vector<CsvLine> leadingItems(std::string_view csv, std::size_t count, const std::string& listName)
+{
+    std::vector<CsvLine> lines;
+    std::size_t lineNumber = 0;
+    while (!csv.empty()) {
+        const std::size_t end = csv.find('\n');
+        std::string_view line = csv.substr(0, end);
+        csv = end == std::string_view::npos ? std::string_view() : csv.substr(end + 1);
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (lineNumber == 1 || line.empty())
+            continue;
+        CsvLine parsed{lineNumber, {}};
+        std::size_t start = 0;
+        while (parsed.items.size() < count) {
+            const std::size_t comma = line.find(',', start);
+            if (comma == std::string_view::npos)
+                throw std::runtime_error(listName + " line " + std::to_string(lineNumber) + ": expected " +
+                                         std::to_string(count) + " items or more");
+            parsed.items.push_back(line.substr(start, comma - start));
+            start = comma + 1;
+        }
+        lines.push_back(std::move(parsed));
+    }
+    return lines;
+}
+
+static std::string fourDigits(std::string_view value, const std::string& list, std::size_t line)
+{
+    std::string digits;
+    for (const char c : value) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            break;
+        digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (value.size() != 4 || digits.size() != 4)
+        failLine(list, line, "the value is not four hex digits");
+    return digits;
+}
+
+std::string includesFileText(std::string_view communityCsv, std::string_view shellCsv)
+{
+    std::string text;
+    const std::string community = "community-name list";
+    for (const CsvLine& line : leadingItems(communityCsv, 2, community)) {
+        if (!isSymbol(line.items[0]))
+            failLine(community, line.number, "the name is not a symbol an assembler can define");
+        text += quoted("ti83plus") + "," + quoted(std::string(line.items[0])) + "," +
+                quoted(fourDigits(line.items[1], community, line.number) + "h") + "\r\n";
+    }
+    const std::string shells = "shell-name list";
+    for (const CsvLine& line : leadingItems(shellCsv, 3, shells)) {
+        const std::string_view include = line.items[2];
+        if (include != "ion" && include != "mirage" && include != "dcs")
+            failLine(shells, line.number, "the include is not ion, mirage or dcs");
+        if (!isSymbol(line.items[0]))
+            failLine(shells, line.number, "the name is not a symbol an assembler can define");
+        text += quoted(std::string(include)) + "," + quoted(std::string(line.items[0])) + "," +
+                quoted(fourDigits(line.items[1], shells, line.number) + "h") + "\r\n";
+    }
+    return text;
+}
+
 std::string iyFlagFileText(std::string_view csv)
 {
     const std::string list = "IY-flag list";

@@ -40,6 +40,13 @@ std::string ramFileText(std::string_view csv);
 // equates.txt from the SDK-name list ("name,value_hex"): "kEnter","0005h".
 std::string equatesFileText(std::string_view csv);
 
+// includes.txt, the names of the includes the assembler knows without their
+// files: "include","name","VALUEh" with CR LF, first the community's
+// ti83plus.inc names the SDK list lacks (include "ti83plus", from the
+// community-name list), then the shells' (ion, mirage, dcs) in the shell list's
+// order. Only the lists' first columns are read.
+std::string includesFileText(std::string_view communityCsv, std::string_view shellCsv);
+
 // iyflags.txt from the IY-flag list "group,offset,flag,bit" (header first,
 // offset and bit decimal, flag and bit empty for a group without named bits):
 // "group","offset","flag","bit" with CR LF, in the list's order.

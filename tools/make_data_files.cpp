@@ -4,8 +4,9 @@
 //
 // writes data/z80new2.txt (the Z80 command table, from the encoding rules in
 // data_tables.cpp), data/entrydb.txt (the TI-83 Plus entry points, from the
-// ROM-call list), data/ramaddrs.txt, data/iyflags.txt and data/equates.txt (from
-// the RAM-address, IY-flag and SDK-name lists that lie beside the ROM-call list). The build target regenerate_data_files runs it on the source
+// ROM-call list), data/ramaddrs.txt, data/iyflags.txt, data/equates.txt and
+// data/includes.txt (from the RAM-address, IY-flag, SDK-name, community-name
+// and shell-name lists that lie beside the ROM-call list). The build target regenerate_data_files runs it on the source
 // tree; a test checks that the committed files are what it writes.
 
 #include "data_tables.h"
@@ -54,11 +55,14 @@ int main(int argc, char** argv)
         const std::string ram = ramFileText(readFile(romCalls.parent_path() / "ti83plus-ram-addresses.csv"));
         const std::string flags = iyFlagFileText(readFile(romCalls.parent_path() / "ti83plus-iy-flags.csv"));
         const std::string equates = equatesFileText(readFile(romCalls.parent_path() / "ti83plus-equates.csv"));
+        const std::string includes = includesFileText(readFile(romCalls.parent_path() / "ti83plus-community-equates.csv"),
+                                                      readFile(romCalls.parent_path() / "shell-equates.csv"));
         writeFile(folder / "z80new2.txt", commandFileText(z80CommandRows()));
         writeFile(folder / "entrydb.txt", entries);
         writeFile(folder / "ramaddrs.txt", ram);
         writeFile(folder / "iyflags.txt", flags);
         writeFile(folder / "equates.txt", equates);
+        writeFile(folder / "includes.txt", includes);
     } catch (const std::exception& error) {
         std::cerr << "make_data_files: " << error.what() << '\n';
         return 1;

@@ -128,6 +128,7 @@ void Form1::updateEntryButtons()
 void Form1::Command4_Click()
 {
     prepared_.command = toBytes(Combo1->currentText());
+    prepared_.problem.clear();
     bool found = false;
     prepared_.opCode = encode(prepared_.command, &found);
     if (!found && commandNeeds(prepared_.command).operandLimit().empty()) {
@@ -138,9 +139,8 @@ void Form1::Command4_Click()
         for (const ListingRecord& record : listing_->records())
             end += static_cast<std::int64_t>(record.OpCode.size() / 2);
         if (end <= 0xFFFF) {
-            if (std::optional<PreparedCommand> line = prepareAssemblerLine(
-                    prepared_.command, static_cast<std::uint32_t>(end), commands_, entryPoints_, sourceNames_.equates()))
-                prepared_ = std::move(*line);
+            prepared_ = prepareAssemblerLine(prepared_.command, static_cast<std::uint32_t>(end), commands_,
+                                             entryPoints_, sourceNames_.equates());
         }
     }
     showPrepared();

@@ -17,12 +17,19 @@ namespace {
 constexpr int MaxIncludeDepth = 16;
 constexpr int MaxExpansionDepth = 32;
 constexpr std::size_t MaxStatementText = 16 * 1024;
-constexpr std::size_t MaxIncludedText = 4 * 1024 * 1024;
+constexpr std::size_t MaxIncludedText = MaxSourceSize;
 constexpr std::size_t MaxExpandedStatements = 256 * 1024;
 constexpr std::size_t MaxMacroLines = 64 * 1024;
 // All the bytes of all statements, org going back counted again.
 constexpr std::size_t MaxOutputBytes = 4 * 1024 * 1024;
-constexpr std::size_t MaxErrors = 500;
+constexpr std::size_t MaxErrors = MaxReportedErrors;
+// Of the errors (or warnings) of one kind, the first few are shown and then their count.
+constexpr std::size_t ShownOfAKind = 5;
+// A forward equ naming a forward equ naming ...: resolved by recursion this deep.
+constexpr int MaxEquateChain = 1000;
+// What an error shows of its line (around the column) and of text it quotes.
+constexpr std::size_t LineWindow = 120;
+constexpr std::size_t QuotedText = 60;
 constexpr std::uint32_t AddressSpace = 0x10000;
 
 std::string lowerCase(std::string_view text)
@@ -49,6 +56,32 @@ std::string number(std::int64_t value)
     if (value >= -9 && value <= 9)
         return std::to_string(value);
     return std::to_string(value) + " (" + (value < 0 ? "-" + hex(-value, 2) : hex(value, 2)) + ")";
+}
+
+// A byte as messages show it: control characters (ESC, NUL, DEL, ...) as \xNN
+// escapes, tabs kept, everything else as it is.
+void appendShown(std::string& out, char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += Digits[byte >> 4];
+        out += Digits[byte & 15];
+    } else {
+        out += c;
+    }
+}
+
+// Source text quoted in a message: escaped, and cut after QuotedText characters.
+std::string shown(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < QuotedText; ++i)
+        appendShown(out, text[i]);
+    if (text.size() > QuotedText)
+        out += "...";
+    return out;
 }
 
 // Part of a line: its text and where each character stood in the line as
@@ -166,7 +199,7 @@ bool isEquateWord(std::string_view lower) { return lower == "equ" || lower == ".
 
 enum class Directive {
     None, Org, Bytes, Words, Fill, Block, Equ, Ignore, End, Include, Define, Undef, If, IfDef, IfNotDef, ElseIf,
-    Else, EndIf, Macro, EndMacro, RomCall, RomJump,
+    Else, EndIf, Macro, EndMacro, RomCall, RomJump, Fail, Comment, EndComment, Align, BinaryMode, VariableName,
 };
 
 Directive directiveNamed(std::string_view lower)
@@ -194,6 +227,12 @@ Directive directiveNamed(std::string_view lower)
         {"#endmacro", Directive::EndMacro}, {".endmacro", Directive::EndMacro}, {".endm", Directive::EndMacro},
         {"#endm", Directive::EndMacro},  {"endm", Directive::EndMacro},    {"endmacro", Directive::EndMacro},  {"bcall", Directive::RomCall},    {"b_call", Directive::RomCall},
         {"bjump", Directive::RomJump},   {"b_jump", Directive::RomJump},
+        {".error", Directive::Fail},     {"#error", Directive::Fail},      {".fail", Directive::Fail},
+        {"#comment", Directive::Comment}, {".comment", Directive::Comment}, {"#endcomment", Directive::EndComment},
+        {".endcomment", Directive::EndComment}, {".align", Directive::Align}, {"align", Directive::Align},
+        {".binarymode", Directive::BinaryMode}, {".variablename", Directive::VariableName},
+        {".msg", Directive::Ignore},     {".show", Directive::Ignore},     {".eject", Directive::Ignore},
+        {".page", Directive::Ignore},    {".locallabelchar", Directive::Ignore},
     };
     const auto found = names.find(lower);
     return found == names.end() ? Directive::None : found->second;
@@ -203,6 +242,22 @@ bool isConditional(Directive directive)
 {
     return directive == Directive::If || directive == Directive::IfDef || directive == Directive::IfNotDef ||
            directive == Directive::ElseIf || directive == Directive::Else || directive == Directive::EndIf;
+}
+
+// Forms of the other TI assemblers this one does not read, and whose they are,
+// so that the error says what the line is rather than "not an instruction".
+const char* unreadForm(std::string_view lower)
+{
+    static const std::unordered_map<std::string_view, const char*> forms = {
+        {".addinstr", "TASM"}, {".codes", "TASM"}, {".nocodes", "TASM"}, {".lsfirst", "TASM"},
+        {".msfirst", "TASM"}, {".set", "TASM"}, {".local", "Brass"},
+        {".endlocal", "Brass"}, {".incbin", "spasm and Brass"}, {"#incbin", "spasm"}, {".seek", "Brass"},
+        {".varloc", "Brass"}, {".enum", "Brass"}, {".struct", "Brass"}, {".rept", "Brass"}, {".for", "Brass"},
+        {"#for", "spasm"}, {".function", "Brass"}, {".defpage", "Brass"},
+        {".addr", "spasm"}, {".option", "spasm"}, {"#region", "spasm"}, {"#endregion", "spasm"},
+    };
+    const auto found = forms.find(lower);
+    return found == forms.end() ? nullptr : found->second;
 }
 
 // Where the OS's jump table sends a B_JUMP: call 50h with the entry point's word after it.
@@ -221,11 +276,15 @@ struct LineRef {
     std::string_view text;
 };
 
-// An expression compiled into the run's one array of nodes.
+// An expression compiled into the run's one array of nodes. Where the other
+// dialect's rule reads it otherwise (4+5*5), that reading follows as well, so
+// that a difference in value can be told.
 struct Expr {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
     std::uint32_t offset = 0; // where it starts in its statement
+    std::uint32_t otherFirst = 0;
+    std::uint32_t otherCount = 0;
     bool empty() const { return count == 0; }
 };
 
@@ -333,6 +392,42 @@ std::string trimText(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
+// Whether a source is written for TASM or spasm: a line whose first or
+// second word is one of their dotted directives or a #-directive.
+bool looksLikeTiDialect(std::string_view text)
+{
+    static constexpr std::string_view Marks[] = {".org", ".db", ".dw", ".equ", ".byte", ".word", ".fill",
+                                                 ".block", "#include", "#define", ".include", "#ifdef",
+                                                 "#ifndef", "#if", ".end", ".text"};
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::size_t i = at;
+        for (int word = 0; word < 2 && i < end; ++word) {
+            while (i < end && isBlank(text[i]))
+                ++i;
+            if (i >= end || text[i] == ';')
+                break;
+            std::size_t stop = i + 1;
+            while (stop < end && isNameCharacter(text[stop]))
+                ++stop;
+            if (text[i] == '.' || text[i] == '#') {
+                const std::string lower = lowerCase(text.substr(i, stop - i));
+                for (const std::string_view mark : Marks)
+                    if (lower == mark)
+                        return true;
+            }
+            if (stop < end && text[stop] == ':')
+                ++stop;
+            i = stop;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
 class Assembler {
 public:
     Assembler(const CommandSet& commands, const EquateSet* names, NamesOnDemand onDemand, const Options& options)
@@ -344,8 +439,17 @@ public:
 
     Result run(std::string_view source, std::optional<std::uint32_t> start)
     {
-        if (start)
-            address_ = origin_ = *start;
+        placed_ = start.has_value();
+        address_ = origin_ = start.value_or(ProgramStart);
+        dialect_ = options_.dialect != Dialect::Detect ? options_.dialect
+                   : looksLikeTiDialect(source)        ? Dialect::Ti
+                                                       : Dialect::Pasmo;
+        for (const auto& [name, value] : options_.defines) {
+            Define definition;
+            definition.name = name;
+            definition.body = value;
+            defines_[lowerCase(name)] = std::move(definition);
+        }
         // Room for what a source of this size holds, so that the arrays are not
         // copied as they grow (pages not used are never touched).
         statements_.reserve(source.size() / 12 + 16);
@@ -359,15 +463,20 @@ public:
             errorAtLine(lastLine_, 0, "#if without #endif");
         if (recording_)
             errorAtLine(lastLine_, 0, "#macro " + recording_->name + " without #endmacro");
+        if (recordingComment_)
+            errorAtLine(lastLine_, 0, "#comment without #endcomment");
         secondPass();
         Result result;
-        std::stable_sort(errors_.begin(), errors_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [sequence, error] : errors_)
+        result.dialect = dialect_;
+        result.errorCount = errors_.size() + (tooManyErrors_ ? 1 : 0);
+        result.errors = grouped(errors_);
+        if (tooManyErrors_) {
+            Error error;
+            error.file = files_[0]->name;
+            error.message = "more than " + std::to_string(MaxErrors) + " errors; the rest are not shown";
             result.errors.push_back(std::move(error));
-        if (tooManyErrors_)
-            result.errors.push_back(Error{files_[0]->name, 0, 0, "more than " + std::to_string(MaxErrors) +
-                                          " errors; the rest are not shown", ""});
+        }
+        result.warnings = grouped(warnings_);
         if (lowest_ < highest_) {
             result.origin = lowest_;
             result.bytes.assign(memory_.begin() + lowest_, memory_.begin() + highest_);
@@ -375,6 +484,8 @@ public:
             result.origin = firstOrigin_.value_or(origin_);
         }
         result.listing = std::move(listing_);
+        result.outputForm = outputForm_;
+        result.variableName = variableName_;
         return result;
     }
 
@@ -398,26 +509,113 @@ public:
 private:
     // ---- errors ----
 
-    void errorAtLine(std::uint32_t line, std::uint32_t column, std::string message)
+    void errorAtLine(std::uint32_t line, std::uint32_t column, std::string message,
+                     Error::Severity severity = Error::Severity::Error)
     {
-        if (errors_.size() >= MaxErrors) {
-            tooManyErrors_ = true;
+        auto& list = severity == Error::Severity::Error ? errors_ : warnings_;
+        if (list.size() >= MaxErrors) {
+            if (severity == Error::Severity::Error)
+                tooManyErrors_ = true;
             return;
         }
         Error error;
+        error.severity = severity;
         if (line < lines_.size()) {
             const LineRef& ref = lines_[line];
             error.file = files_[ref.file]->name;
             error.line = ref.number;
-            error.lineText = std::string(ref.text);
+            window(ref.text, column, error);
         } else {
             error.file = files_[0]->name;
         }
         error.column = column + 1;
-        error.message = std::move(message);
+        // Messages quote source text through shown(); this bounds what they add around it.
+        error.message.clear();
+        for (std::size_t i = 0; i < message.size() && i < 4 * QuotedText + 200; ++i)
+            appendShown(error.message, message[i]);
         // Ordered by the statement they belong to: errors the first pass finds
         // before a statement is stored sort before the second pass's.
-        errors_.emplace_back(statements_.size(), std::move(error));
+        list.emplace_back(statements_.size(), std::move(error));
+    }
+
+    // About LineWindow characters of the line around column, escaped, and where the column falls in them.
+    static void window(std::string_view text, std::uint32_t column, Error& error)
+    {
+        std::size_t begin = 0;
+        if (text.size() > LineWindow && column > LineWindow / 2)
+            begin = std::min<std::size_t>(column - LineWindow / 2, text.size() - LineWindow);
+        const std::size_t end = std::min(text.size(), begin + LineWindow);
+        std::string shownText;
+        if (begin > 0)
+            shownText = "...";
+        std::uint32_t caret = static_cast<std::uint32_t>(shownText.size());
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i == column)
+                caret = static_cast<std::uint32_t>(shownText.size());
+            appendShown(shownText, text[i]);
+        }
+        if (column >= end)
+            caret = static_cast<std::uint32_t>(shownText.size());
+        if (end < text.size())
+            shownText += "...";
+        error.lineText = std::move(shownText);
+        error.caret = caret;
+    }
+
+    // The errors in source order, of each kind the first ShownOfAKind and then
+    // how many more there are. A kind is the message with what it quotes and
+    // its numbers left out ("'x' is not defined" and "'y' is not defined" are one).
+    static std::vector<Error> grouped(std::vector<std::pair<std::size_t, Error>>& list)
+    {
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto kindOf = [](const std::string& message) {
+            std::string kind;
+            bool quoted = false;
+            for (const char c : message) {
+                if (c == '\'')
+                    quoted = !quoted;
+                else if (!quoted && !(c >= '0' && c <= '9'))
+                    kind += c;
+            }
+            return kind;
+        };
+        std::unordered_map<std::string, std::size_t> seen;
+        std::vector<std::pair<std::size_t, std::size_t>> hidden; // the last shown one's index, count
+        std::unordered_map<std::string, std::size_t> hiddenAt;
+        std::vector<Error> out;
+        for (auto& [sequence, error] : list) {
+            const std::string kind = kindOf(error.message);
+            const std::size_t count = ++seen[kind];
+            if (count <= ShownOfAKind) {
+                out.push_back(std::move(error));
+                if (count == ShownOfAKind)
+                    hiddenAt[kind] = out.size() - 1;
+                continue;
+            }
+            const std::size_t last = hiddenAt[kind];
+            if (count == ShownOfAKind + 1)
+                hidden.emplace_back(last, 0);
+            for (auto& entry : hidden)
+                if (entry.first == last)
+                    ++entry.second;
+        }
+        // The counts go right after the last error of their kind that is shown.
+        std::sort(hidden.begin(), hidden.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [last, count] : hidden) {
+            Error summary = out[last];
+            summary.message = "... and " + std::to_string(count) + " more like this (" + summary.message + ")";
+            summary.lineText.clear();
+            summary.line = 0;
+            summary.caret = 0;
+            out.insert(out.begin() + static_cast<std::ptrdiff_t>(last) + 1, std::move(summary));
+        }
+        return out;
+    }
+
+    void warning(const Piece& piece, std::size_t offset, std::string message,
+                 Error::Severity severity = Error::Severity::Warning)
+    {
+        errorAtLine(currentLine_, piece.column(offset), std::move(message), severity);
     }
 
     void error(const Piece& piece, std::size_t offset, std::string message)
@@ -425,15 +623,14 @@ private:
         errorAtLine(currentLine_, piece.column(offset), std::move(message));
     }
 
-    void errorIn(const Statement& statement, std::size_t sequence, std::uint32_t offset, std::string message)
+    void errorIn(const Statement& statement, std::size_t sequence, std::uint32_t offset, std::string message,
+                 Error::Severity severity = Error::Severity::Error)
     {
-        const std::uint32_t savedLine = currentLine_;
-        currentLine_ = statement.line;
-        const std::size_t count = errors_.size();
-        error(statement.piece, offset, std::move(message));
-        if (errors_.size() > count)
-            errors_.back().first = sequence;
-        currentLine_ = savedLine;
+        auto& list = severity == Error::Severity::Error ? errors_ : warnings_;
+        const std::size_t count = list.size();
+        errorAtLine(statement.line, statement.piece.column(offset), std::move(message), severity);
+        if (list.size() > count)
+            list.back().first = sequence;
     }
 
     // ---- files and lines ----
@@ -498,6 +695,11 @@ private:
         wordEnd = nameEnd(text, wordEnd);
         const std::string word = lowerCase(text.substr(first, wordEnd - first));
         const Directive directive = word.empty() ? Directive::None : directiveNamed(word);
+        if (recordingComment_) {
+            if (directive == Directive::EndComment)
+                recordingComment_ = false;
+            return;
+        }
         if (recording_) {
             if (directive == Directive::EndMacro) {
                 macros_[lowerCase(recording_->name)] = std::move(*recording_);
@@ -515,6 +717,10 @@ private:
             return;
         if (directive == Directive::Include) {
             include(piece, wordEnd, includeDepth);
+            return;
+        }
+        if (directive == Directive::Comment) {
+            recordingComment_ = true;
             return;
         }
         if (directive == Directive::Define) {
@@ -556,8 +762,15 @@ private:
             error(piece, first, "#endmacro without #macro");
             return;
         }
+        if (!word.empty() && (word[0] == '#' || word[0] == '.') && directive == Directive::None) {
+            if (const char* owner = unreadForm(word)) {
+                error(piece, first, "'" + shown(text.substr(first, wordEnd - first)) + "' is a directive of " + owner +
+                                        " that Quorvel does not read");
+                return;
+            }
+        }
         if (!word.empty() && word[0] == '#') {
-            error(piece, first, "'" + std::string(text.substr(first, wordEnd - first)) + "' is not a directive");
+            error(piece, first, "'" + shown(text.substr(first, wordEnd - first)) + "' is not a directive");
             return;
         }
 
@@ -655,7 +868,10 @@ private:
     }
 
     // NAME equ VALUE, from the name's place to the line's end.
-    void equate(const Piece& piece, std::size_t nameStart, std::size_t nameStop, std::size_t after, std::size_t end)
+    // expand: the defines of the value are not in place yet (#define SPAN 5 and
+    // SIZE .equ 4+SPAN*5).
+    void equate(const Piece& piece, std::size_t nameStart, std::size_t nameStop, std::size_t after, std::size_t end,
+                bool expand = true)
     {
         std::size_t at = after;
         const std::string_view text = piece.text;
@@ -673,8 +889,18 @@ private:
         statement.piece = piece;
         Item item;
         const Piece value = trimmed(piece.sub(at, end - at));
-        if (!compileIn(piece, value, item.expression))
+        Piece expanded = value;
+        if (expand && !defines_.empty() && !expandDefines(value, expanded))
             return;
+        if (expanded.text.data() != value.text.data()) {
+            // The expansion is a text of its own: its columns lead back to the line.
+            expanded = trimmed(expanded);
+            statement.piece = expanded;
+            if (!compileIn(expanded, expanded, item.expression))
+                return;
+        } else if (!compileIn(piece, value, item.expression)) {
+            return;
+        }
         const std::uint32_t index = internName(name);
         statement.symbol = index;
         Symbol& symbol = symbols_[index];
@@ -702,14 +928,31 @@ private:
             error(piece, 0, "a value is missing");
             return false;
         }
-        if (const std::optional<ExpressionError> problem = compileExpression(piece.text, 0, intern_, scratch_)) {
+        const bool leftToRight = dialect_ == Dialect::Ti;
+        if (const std::optional<ExpressionError> problem =
+                compileExpression(piece.text, 0, intern_, scratch_, leftToRight)) {
             error(piece, problem->offset, problem->message);
             return false;
         }
+        expression = Expr{};
         expression.first = static_cast<std::uint32_t>(nodes_.size());
         expression.count = static_cast<std::uint32_t>(scratch_.nodes.size());
-        expression.offset = 0;
         nodes_.insert(nodes_.end(), scratch_.nodes.begin(), scratch_.nodes.end());
+        // Two binary operators or more: the other rule may group them otherwise.
+        const auto binaries = std::count_if(scratch_.nodes.begin(), scratch_.nodes.end(), [](const ExpressionNode& node) {
+            return node.kind == ExpressionNode::Kind::Binary;
+        });
+        if (binaries >= 2 && !compileExpression(piece.text, 0, intern_, other_, !leftToRight)) {
+            const bool same = std::equal(scratch_.nodes.begin(), scratch_.nodes.end(), other_.nodes.begin(),
+                                         other_.nodes.end(), [](const ExpressionNode& a, const ExpressionNode& b) {
+                                             return a.kind == b.kind && a.op == b.op && a.value == b.value;
+                                         });
+            if (!same) {
+                expression.otherFirst = static_cast<std::uint32_t>(nodes_.size());
+                expression.otherCount = static_cast<std::uint32_t>(other_.nodes.size());
+                nodes_.insert(nodes_.end(), other_.nodes.begin(), other_.nodes.end());
+            }
+        }
         return true;
     }
 
@@ -743,6 +986,8 @@ private:
         expression.offset = static_cast<std::uint32_t>(part.text.data() - statement.text.data());
         for (std::uint32_t i = 0; i < expression.count; ++i)
             nodes_[expression.first + i].offset += expression.offset;
+        for (std::uint32_t i = 0; i < expression.otherCount; ++i)
+            nodes_[expression.otherFirst + i].offset += expression.offset;
         return true;
     }
 
@@ -753,9 +998,17 @@ private:
         if (symbol.known)
             return {true, symbol.value};
         if (symbol.state == Symbol::State::Equate) {
-            if (symbol.evaluating || evaluationDepth_ > 64) {
+            if (symbol.evaluating) {
                 if (final && statement)
-                    errorIn(*statement, sequence, offset, "'" + symbol.name + "' is defined by itself");
+                    errorIn(*statement, sequence, offset, "'" + shown(symbol.name) + "' is defined by itself");
+                return {};
+            }
+            if (evaluationDepth_ >= MaxEquateChain) {
+                if (final && statement)
+                    errorIn(*statement, sequence, offset,
+                            "'" + shown(symbol.name) + "' is reached through more than " +
+                                std::to_string(MaxEquateChain) +
+                                " names each defined by a later one; define some of them before their use");
                 return {};
             }
             symbol.evaluating = true;
@@ -779,14 +1032,17 @@ private:
                     names_ = namesOnDemand_();
                     namesOnDemand_ = nullptr;
                 }
-                symbol.sdk = names_ ? names_->find(symbol.name) : nullptr;
-                if (!symbol.sdk && (symbol.name[0] == '.' || symbol.name[0] == '@'))
-                    symbol.sdk = nullptr;
+                // A shell's include the source named comes before the SDK's:
+                // Ion's _getk is not the SDK's.
+                if (const auto shell = shellNames_.find(lowerCase(symbol.name)); shell != shellNames_.end())
+                    symbol.sdk = shell->second;
+                else
+                    symbol.sdk = names_ ? names_->find(symbol.name) : nullptr;
             }
             if (symbol.sdk)
                 return {true, symbol.sdk->value};
             if (final && statement)
-                errorIn(*statement, sequence, offset, "'" + symbol.name + "' is not defined");
+                errorIn(*statement, sequence, offset, "'" + shown(symbol.name) + "' is not defined");
         }
         return {};
     }
@@ -796,49 +1052,84 @@ private:
     Value evaluate(const Expr& expression, std::uint32_t here, bool final, const Statement* statement = nullptr,
                    std::size_t sequence = 0, std::int64_t at = -1)
     {
+        return evaluateNodes(expression.first, expression.count, here, final, statement, sequence, at);
+    }
+
+    // The value of a statement's own expression; where the other dialect's
+    // rule gives another value, a warning says both (errors of names are
+    // reported once, by the reading that counts).
+    Value evaluateChecked(const Expr& expression, std::uint32_t here, bool final, const Statement* statement,
+                          std::size_t sequence, const Piece* piece = nullptr)
+    {
+        const Value value = evaluate(expression, here, final, statement, sequence);
+        if (expression.otherCount == 0 || !value.known)
+            return value;
+        const Value other = evaluateNodes(expression.otherFirst, expression.otherCount, here, false, nullptr, 0, -1);
+        if (!other.known || other.value == value.value)
+            return value;
+        const bool ti = dialect_ == Dialect::Ti;
+        std::string message =
+            ti ? "read left to right as TASM and spasm read it (the TI dialect), this is " + number(value.value) +
+                     "; with C's precedence, as pasmo reads it, it would be " + number(other.value) +
+                     " (--dialect pasmo)"
+               : "with C's precedence, as pasmo reads it, this is " + number(value.value) +
+                     "; read left to right, as TASM and spasm read it, it would be " + number(other.value) +
+                     " (--dialect ti)";
+        if (statement)
+            errorIn(*statement, sequence, expression.offset, std::move(message), Error::Severity::Warning);
+        else if (piece)
+            warning(*piece, expression.offset, std::move(message));
+        return value;
+    }
+
+    Value evaluateNodes(std::uint32_t first, std::uint32_t count, std::uint32_t here, bool final,
+                        const Statement* statement, std::size_t sequence, std::int64_t at)
+    {
         const auto where = [at](const ExpressionNode& node) {
             return at >= 0 ? static_cast<std::uint32_t>(at) : node.offset;
         };
-        std::int64_t stack[72];
-        bool known[72];
-        std::size_t depth = 0;
+        // One stack for every evaluation: a name's definition is evaluated on
+        // top of the expression that uses it.
+        const std::size_t base = stack_.size();
         bool allKnown = true;
-        if (expression.count > 128)
-            return {};
-        for (std::uint32_t n = 0; n < expression.count; ++n) {
-            const ExpressionNode& node = nodes_[expression.first + n];
+        for (std::uint32_t n = 0; n < count; ++n) {
+            const ExpressionNode node = nodes_[first + n];
             switch (node.kind) {
             case ExpressionNode::Kind::Number:
-                stack[depth] = node.value;
-                known[depth++] = true;
+                stack_.push_back(Value{true, node.value});
                 break;
             case ExpressionNode::Kind::Here:
-                stack[depth] = here;
-                known[depth++] = true;
+                stack_.push_back(Value{true, here});
                 break;
             case ExpressionNode::Kind::Symbol: {
                 const Value value =
                     symbolValue(static_cast<std::uint32_t>(node.value), final, statement, sequence, where(node));
-                stack[depth] = value.value;
-                known[depth++] = value.known;
+                stack_.push_back(value);
                 break;
             }
             case ExpressionNode::Kind::Unary: {
-                std::int64_t& value = stack[depth - 1];
+                if (stack_.size() <= base)
+                    break;
+                std::int64_t& value = stack_.back().value;
                 switch (node.op) {
                 case '-': value = -value; break;
                 case '~': value = ~value; break;
                 case '!': value = value == 0; break;
                 default: break;
                 }
+                value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFF));
                 break;
             }
             case ExpressionNode::Kind::Binary: {
-                const std::int64_t right = stack[--depth];
-                const bool rightKnown = known[depth];
-                std::int64_t& left = stack[depth - 1];
-                known[depth - 1] = known[depth - 1] && rightKnown;
-                if (!known[depth - 1]) {
+                if (stack_.size() < base + 2)
+                    break;
+                const Value rightValue = stack_.back();
+                stack_.pop_back();
+                const std::int64_t right = rightValue.value;
+                Value& top = stack_.back();
+                std::int64_t& left = top.value;
+                top.known = top.known && rightValue.known;
+                if (!top.known) {
                     left = 0;
                     break;
                 }
@@ -851,7 +1142,7 @@ private:
                     if (right == 0) {
                         if (final && statement)
                             errorIn(*statement, sequence, where(node), "division by zero");
-                        known[depth - 1] = false;
+                        top.known = false;
                         allKnown = false;
                         left = 0;
                     } else {
@@ -879,15 +1170,17 @@ private:
             }
             }
         }
-        if (depth != 1)
-            return {};
-        return {allKnown && known[0], stack[0]};
+        Value result;
+        if (stack_.size() == base + 1)
+            result = {allKnown && stack_.back().known, stack_.back().value};
+        stack_.resize(base);
+        return result;
     }
 
     // A value the first pass must know (org, fill counts, #if).
     std::optional<std::int64_t> knownNow(const Piece& piece, const Expr& expression, const char* what)
     {
-        const Value value = evaluate(expression, address_, false);
+        const Value value = evaluateChecked(expression, address_, false, nullptr, 0, &piece);
         if (!value.known) {
             error(piece, 0, std::string(what) + " must be known where it is written (no names defined later)");
             return std::nullopt;
@@ -1101,29 +1394,62 @@ private:
             error(piece, at, "#include needs a file name");
             return;
         }
+        // Beside the including file, then in each -I folder in order, then built in.
         const std::filesystem::path including = files_[lines_[currentLine_].file]->path;
-        const std::filesystem::path path = including.parent_path() / std::filesystem::path(name);
-        std::optional<std::string> contents;
-        if (options_.readFile)
-            contents = options_.readFile(path);
+        const std::filesystem::path named(name);
+        std::vector<std::filesystem::path> folders{including.parent_path()};
+        if (!named.is_absolute())
+            folders.insert(folders.end(), options_.includeFolders.begin(), options_.includeFolders.end());
+        std::optional<FileRead> contents;
+        std::filesystem::path path;
+        if (options_.readFile) {
+            for (const std::filesystem::path& folder : folders) {
+                path = named.is_absolute() ? named : folder / named;
+                FileRead read = options_.readFile(path);
+                if (read.outcome != FileRead::Outcome::Missing) {
+                    contents = std::move(read);
+                    break;
+                }
+            }
+        }
         if (!contents) {
             // The SDK's include: its names are known without it.
-            const std::string base = lowerCase(std::filesystem::path(name).filename().string());
+            const std::string base = lowerCase(named.filename().string());
             if (base == "ti83plus.inc" || base == "ti83plus.h" || base == "ti83plus.z80")
                 return;
-            error(piece, at, "cannot read the file '" + name + "'");
+            const std::string shell = builtInShell(base);
+            const std::vector<Equate>* names =
+                shell.empty() || !options_.shellNames ? nullptr : options_.shellNames(shell);
+            if (names) {
+                for (const Equate& equate : *names)
+                    shellNames_.emplace(lowerCase(equate.name), &equate);
+                return;
+            }
+            std::string looked;
+            for (const std::filesystem::path& folder : folders)
+                looked += (looked.empty() ? "'" : ", '") + shown(folder.empty() ? "." : folder.generic_string()) + "'";
+            error(piece, at, "cannot find the file '" + shown(name) + "'" +
+                                 (options_.readFile ? ": looked in " + looked +
+                                                          "; give the folder that holds it with -I DIR"
+                                                    : ": this source is assembled without its files"));
+            return;
+        }
+        if (!contents->ok()) {
+            error(piece, at, "cannot read '" + shown(path.generic_string()) + "': " +
+                                 readProblem(*contents, MaxSourceSize, "source"));
             return;
         }
         if (depth + 1 > MaxIncludeDepth) {
             error(piece, at, "#include nests more than " + std::to_string(MaxIncludeDepth) + " deep");
             return;
         }
-        includedText_ += contents->size();
+        includedText_ += contents->bytes.size();
         if (includedText_ > MaxIncludedText) {
-            error(piece, at, "the included files come to more than 4 MiB");
+            error(piece, at, "the included files come to more than " + std::to_string(MaxIncludedText >> 20) + " MiB");
             return;
         }
-        files_.push_back(std::make_unique<SourceFile>(SourceFile{path.generic_string(), path, std::move(*contents), {}}));
+        files_.push_back(
+            std::make_unique<SourceFile>(SourceFile{path.generic_string(), path, std::move(contents->bytes), {}}));
         files_.back()->text = files_.back()->storage;
         const std::uint32_t savedLine = currentLine_;
         readFile(static_cast<std::uint32_t>(files_.size() - 1), depth + 1);
@@ -1131,8 +1457,10 @@ private:
     }
 
     // Where the first #define'd name of text stands (outside strings and the
-    // comment), from `from` on; npos when there is none.
-    std::size_t nextDefine(std::string_view text, std::size_t from, const Define** found) const
+    // comment), from `from` on, leaving out the defines being expanded; npos
+    // when there is none.
+    std::size_t nextDefine(std::string_view text, std::size_t from, const Define** found,
+                           const std::vector<const Define*>& active) const
     {
         char quote = 0;
         for (std::size_t i = from; i < text.size();) {
@@ -1158,7 +1486,8 @@ private:
             }
             const std::size_t end = nameEnd(text, i);
             const auto definition = defines_.find(lowerCase(text.substr(i, end - i)));
-            if (definition != defines_.end()) {
+            if (definition != defines_.end() &&
+                std::find(active.begin(), active.end(), &definition->second) == active.end()) {
                 *found = &definition->second;
                 return i;
             }
@@ -1167,131 +1496,153 @@ private:
         return std::string_view::npos;
     }
 
-    // Puts the #define'd names of piece in place, round after round while any
-    // is left. False after an error.
+    // Puts the #define'd names of piece in place. A define is not put in
+    // place again inside its own replacement, as the C preprocessor has it:
+    // "#define CALL call" makes CALL call. False after an error.
     bool expandDefines(const Piece& piece, Piece& out)
     {
         if (defines_.empty())
             return true;
         const Define* definition = nullptr;
-        if (nextDefine(piece.text, 0, &definition) == std::string_view::npos)
+        std::vector<const Define*> active;
+        if (nextDefine(piece.text, 0, &definition, active) == std::string_view::npos)
             return true;
-        std::string text(piece.text);
-        std::vector<std::uint32_t> columns(text.size());
+        std::vector<std::uint32_t> columns(piece.text.size());
         for (std::size_t i = 0; i < columns.size(); ++i)
             columns[i] = piece.column(i);
-        std::string next;
-        std::vector<std::uint32_t> nextColumns;
-        bool changed = false;
-        for (int round = 0;; ++round) {
-            if (round > MaxExpansionDepth) {
-                error(piece, 0, "the #defines of this line expand without end");
-                return false;
-            }
-            next.clear();
-            nextColumns.clear();
-            std::size_t copied = 0;
-            bool again = false;
-            for (std::size_t i = nextDefine(text, 0, &definition); i != std::string_view::npos;
-                 i = nextDefine(text, copied, &definition)) {
-                const std::size_t end = nameEnd(text, i);
-                std::size_t stop = end;
-                std::vector<std::string> arguments;
-                if (definition->function) {
-                    std::size_t open = end;
-                    while (open < text.size() && isBlank(text[open]))
-                        ++open;
-                    if (open < text.size() && text[open] == '(') {
-                        int depth = 0;
-                        std::size_t close = open;
-                        char inQuote = 0;
-                        for (; close < text.size(); ++close) {
-                            const char d = text[close];
-                            if (inQuote) {
-                                if (d == '\\')
-                                    ++close;
-                                else if (d == inQuote)
-                                    inQuote = 0;
-                                continue;
-                            }
-                            if (d == '"' || (d == '\'' && !isNameCharacter(text[close - 1])))
-                                inQuote = d;
-                            else if (d == '(')
-                                ++depth;
-                            else if (d == ')' && --depth == 0)
-                                break;
-                        }
-                        if (close >= text.size()) {
-                            error(piece, i, "')' is missing after the arguments of '" + definition->name + "'");
-                            return false;
-                        }
-                        const std::string_view inside = std::string_view(text).substr(open + 1, close - open - 1);
-                        for (const auto& [offset, length] : splitTopLevel(inside, ','))
-                            arguments.push_back(trimText(inside.substr(offset, length)));
-                        if (arguments.size() == 1 && arguments[0].empty() && definition->parameters.empty())
-                            arguments.clear();
-                        stop = close + 1;
-                    } else if (std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i),
-                                           [](char b) { return isBlank(b); })) {
-                        // "b_call _PutS": a macro called with its arguments after a blank.
-                        const std::size_t restEnd = i + codeEnd(std::string_view(text).substr(i));
-                        const std::string_view inside = std::string_view(text).substr(end, restEnd - end);
-                        if (!trimText(inside).empty())
-                            for (const auto& [offset, length] : splitTopLevel(inside, ','))
-                                arguments.push_back(trimText(inside.substr(offset, length)));
-                        stop = restEnd;
-                    } else {
-                        // The name of a macro without its arguments is left as it is.
-                        next.append(text, copied, end - copied);
-                        nextColumns.insert(nextColumns.end(), columns.begin() + static_cast<std::ptrdiff_t>(copied),
-                                           columns.begin() + static_cast<std::ptrdiff_t>(end));
-                        copied = end;
-                        continue;
-                    }
-                    if (arguments.size() != definition->parameters.size()) {
-                        error(piece, i, "'" + definition->name + "' takes " +
-                                            std::to_string(definition->parameters.size()) + " argument" +
-                                            (definition->parameters.size() == 1 ? "" : "s") + ", not " +
-                                            std::to_string(arguments.size()));
-                        return false;
-                    }
-                }
-                const std::string replacement = definition->function
-                                                    ? substitute(definition->body, definition->parameters, arguments)
-                                                    : definition->body;
-                next.append(text, copied, i - copied);
-                nextColumns.insert(nextColumns.end(), columns.begin() + static_cast<std::ptrdiff_t>(copied),
-                                   columns.begin() + static_cast<std::ptrdiff_t>(i));
-                next += replacement;
-                nextColumns.insert(nextColumns.end(), replacement.size(), columns[std::min(i, columns.size() - 1)]);
-                copied = stop;
-                again = true;
-                if (next.size() > MaxStatementText) {
-                    error(piece, i, "the expansion of '" + definition->name + "' is too long");
-                    return false;
-                }
-            }
-            if (!again)
-                break;
-            changed = true;
-            next.append(text, copied, std::string::npos);
-            nextColumns.insert(nextColumns.end(), columns.begin() + static_cast<std::ptrdiff_t>(copied), columns.end());
-            text.swap(next);
-            columns.swap(nextColumns);
-        }
-        if (!changed)
+        std::string text;
+        std::vector<std::uint32_t> textColumns;
+        if (!expandText(piece.text, &columns, piece.column(0), active, true, text, textColumns))
+            return false;
+        if (text == piece.text)
             return true;
         auto owner = std::make_shared<std::string>(std::move(text));
         out.owner = owner;
         out.text = *owner;
         out.base = piece.column(0);
-        out.columns = std::make_shared<std::vector<std::uint32_t>>(std::move(columns));
+        out.columns = std::make_shared<std::vector<std::uint32_t>>(std::move(textColumns));
         return true;
+    }
+
+    // Appends text to out with its defines put in place, none of `active`.
+    // Characters keep their columns (columns; nullptr: all at `column`).
+    bool expandText(std::string_view text, const std::vector<std::uint32_t>* columns, std::uint32_t column,
+                    std::vector<const Define*>& active, bool statementStart, std::string& out,
+                    std::vector<std::uint32_t>& outColumns)
+    {
+        const auto columnAt = [&](std::size_t i) {
+            return columns && !columns->empty() ? (*columns)[std::min(i, columns->size() - 1)] : column;
+        };
+        const auto copy = [&](std::size_t from, std::size_t to) {
+            out.append(text, from, to - from);
+            for (std::size_t k = from; k < to; ++k)
+                outColumns.push_back(columnAt(k));
+        };
+        std::size_t copied = 0;
+        const Define* definition = nullptr;
+        for (std::size_t i = nextDefine(text, 0, &definition, active); i != std::string_view::npos;
+             i = nextDefine(text, copied, &definition, active)) {
+            const std::size_t end = nameEnd(text, i);
+            std::size_t stop = end;
+            std::vector<std::string> arguments;
+            if (definition->function) {
+                std::size_t open = end;
+                while (open < text.size() && isBlank(text[open]))
+                    ++open;
+                if (open < text.size() && text[open] == '(') {
+                    int depth = 0;
+                    std::size_t close = open;
+                    char inQuote = 0;
+                    for (; close < text.size(); ++close) {
+                        const char d = text[close];
+                        if (inQuote) {
+                            if (d == '\\')
+                                ++close;
+                            else if (d == inQuote)
+                                inQuote = 0;
+                            continue;
+                        }
+                        if (d == '"' || (d == '\'' && !isNameCharacter(text[close - 1])))
+                            inQuote = d;
+                        else if (d == '(')
+                            ++depth;
+                        else if (d == ')' && --depth == 0)
+                            break;
+                    }
+                    if (close >= text.size()) {
+                        errorAtLine(currentLine_, columnAt(i),
+                                    "')' is missing after the arguments of '" + shown(definition->name) + "'");
+                        return false;
+                    }
+                    const std::string_view inside = text.substr(open + 1, close - open - 1);
+                    for (const auto& [offset, length] : splitTopLevel(inside, ','))
+                        arguments.push_back(trimText(inside.substr(offset, length)));
+                    if (arguments.size() == 1 && arguments[0].empty() && definition->parameters.empty())
+                        arguments.clear();
+                    stop = close + 1;
+                } else if (statementStart && std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i),
+                                                         [](char b) { return isBlank(b); })) {
+                    // "b_call _PutS": a macro called with its arguments after a blank.
+                    const std::size_t restEnd = i + codeEnd(text.substr(i));
+                    const std::string_view inside = text.substr(end, restEnd - end);
+                    if (!trimText(inside).empty())
+                        for (const auto& [offset, length] : splitTopLevel(inside, ','))
+                            arguments.push_back(trimText(inside.substr(offset, length)));
+                    stop = restEnd;
+                } else {
+                    // The name of a macro without its arguments is left as it is.
+                    copy(copied, end);
+                    copied = end;
+                    continue;
+                }
+                if (arguments.size() != definition->parameters.size()) {
+                    errorAtLine(currentLine_, columnAt(i),
+                                "'" + shown(definition->name) + "' takes " +
+                                    std::to_string(definition->parameters.size()) + " argument" +
+                                    (definition->parameters.size() == 1 ? "" : "s") + ", not " +
+                                    std::to_string(arguments.size()));
+                    return false;
+                }
+                // As in C, the arguments are expanded before they are put in place.
+                for (std::string& argument : arguments) {
+                    std::string expanded;
+                    std::vector<std::uint32_t> unused;
+                    if (!expandText(argument, nullptr, columnAt(i), active, false, expanded, unused))
+                        return false;
+                    argument = std::move(expanded);
+                }
+            }
+            if (active.size() >= static_cast<std::size_t>(MaxExpansionDepth)) {
+                errorAtLine(currentLine_, columnAt(i),
+                            "the #defines of this line expand more than " + std::to_string(MaxExpansionDepth) +
+                                " deep");
+                return false;
+            }
+            copy(copied, i);
+            const std::string replacement = definition->function
+                                                ? substitute(definition->body, definition->parameters, arguments)
+                                                : definition->body;
+            active.push_back(definition);
+            const bool expanded = expandText(replacement, nullptr, columnAt(i), active, false, out, outColumns);
+            active.pop_back();
+            if (!expanded)
+                return false;
+            copied = stop;
+            if (out.size() > MaxStatementText) {
+                errorAtLine(currentLine_, columnAt(i), "the expansion of '" + shown(definition->name) + "' is too long");
+                return false;
+            }
+        }
+        copy(copied, text.size());
+        return out.size() <= MaxStatementText ||
+               (errorAtLine(currentLine_, columnAt(0), "the expansion of this line is too long"), false);
     }
 
     // ---- statements ----
 
-    void statement(const Piece& raw, int includeDepth, int expansionDepth)
+    // expanded: the defines of the statement are in place already, and what
+    // they made is not expanded again.
+    void statement(const Piece& raw, int includeDepth, int expansionDepth, bool expanded = false)
     {
         Piece piece = trimmed(raw);
         if (piece.text.empty() || ended_)
@@ -1319,17 +1670,13 @@ private:
                     return;
             }
         }
-        if (!defines_.empty()) {
-            Piece expanded = piece;
-            if (!expandDefines(piece, expanded))
+        if (!defines_.empty() && !expanded) {
+            Piece replaced = piece;
+            if (!expandDefines(piece, replaced))
                 return;
-            if (expanded.text.data() != piece.text.data()) {
-                if (expansionDepth >= MaxExpansionDepth) {
-                    error(piece, 0, "macros call each other more than 32 deep");
-                    return;
-                }
-                for (const auto& [offset, length] : splitTopLevel(expanded.text, '\\'))
-                    statement(expanded.sub(offset, length), includeDepth, expansionDepth + 1);
+            if (replaced.text.data() != piece.text.data()) {
+                for (const auto& [offset, length] : splitTopLevel(replaced.text, '\\'))
+                    statement(replaced.sub(offset, length), includeDepth, expansionDepth, true);
                 return;
             }
         }
@@ -1359,7 +1706,7 @@ private:
             return;
         }
         if (isNameStart(text[0]) && equateFollows(piece, wordEnd, text.size())) {
-            equate(piece, 0, wordEnd, wordEnd, text.size());
+            equate(piece, 0, wordEnd, wordEnd, text.size(), !expanded);
             return;
         }
         if (wordEnd == 0)
@@ -1431,6 +1778,12 @@ private:
 
     void advance(const Piece& piece, std::uint32_t size)
     {
+        if (!placed_ && size > 0) {
+            placed_ = true;
+            warning(piece, 0,
+                    "the source has no org: the program is placed at 9D95h, where the calculator runs it",
+                    Error::Severity::Note);
+        }
         if (!firstOrigin_)
             firstOrigin_ = address_;
         outputBytes_ += size;
@@ -1464,6 +1817,51 @@ private:
             }
             address_ = static_cast<std::uint32_t>(*value);
             pastEnd_ = false;
+            placed_ = true;
+            return;
+        }
+        case Directive::Align: {
+            Expr expression;
+            if (!compile(rest, expression))
+                return;
+            const std::optional<std::int64_t> value = knownNow(rest, expression, "the alignment");
+            if (!value)
+                return;
+            if (*value < 1 || *value > 0x10000) {
+                error(rest, 0, "an alignment of " + number(*value) + " is outside 1 to 65536");
+                return;
+            }
+            const auto step = static_cast<std::uint32_t>(*value);
+            const std::uint32_t size = (step - address_ % step) % step;
+            Statement& pushed = push(Kind::Fill, piece, size);
+            addItem(pushed, Item{});
+            advance(piece, size);
+            return;
+        }
+        case Directive::Fail: {
+            const std::string text = trimText(rest.text);
+            const bool quotedText = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+            error(piece, 0, quotedText ? shown(std::string_view(text).substr(1, text.size() - 2))
+                                       : text.empty() ? std::string(".error") : shown(text));
+            return;
+        }
+        case Directive::BinaryMode: {
+            const std::string mode = lowerCase(trimText(rest.text));
+            if (mode == "ti8x" || mode == "ti83p" || mode == "ti83plus")
+                outputForm_ = "8xp";
+            else if (mode == "raw" || mode == "binary")
+                outputForm_ = "bin";
+            else if (mode == "intelhex")
+                outputForm_ = "hex";
+            else
+                error(rest, 0, "the binary mode '" + shown(rest.text) + "' (Brass) is not one Quorvel writes: ti8x, raw or intelhex");
+            return;
+        }
+        case Directive::VariableName: {
+            std::string name = trimText(rest.text);
+            if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
+                name = name.substr(1, name.size() - 2);
+            variableName_ = name;
             return;
         }
         case Directive::Bytes:
@@ -1792,7 +2190,7 @@ private:
             case Kind::Nothing:
                 break;
             case Kind::Equate:
-                evaluate(items_[statement.firstItem].expression, address, true, &statement, index);
+                evaluateChecked(items_[statement.firstItem].expression, address, true, &statement, index);
                 break;
             case Kind::Instruction:
                 encodeInstruction(statement, index, bytes);
@@ -1805,7 +2203,7 @@ private:
                             put(at++, static_cast<std::uint8_t>(texts_[item.textFirst + i]));
                         continue;
                     }
-                    const Value value = evaluate(item.expression, address, true, &statement, index);
+                    const Value value = evaluateChecked(item.expression, address, true, &statement, index);
                     if (value.known && fits(statement, index, item, value.value, -128, 255, "a byte"))
                         put(at, static_cast<std::uint8_t>(value.value));
                     ++at;
@@ -1815,7 +2213,7 @@ private:
             case Kind::Words: {
                 std::uint32_t at = address;
                 for (const Item& item : itemsOf(statement)) {
-                    const Value value = evaluate(item.expression, address, true, &statement, index);
+                    const Value value = evaluateChecked(item.expression, address, true, &statement, index);
                     if (value.known && fits(statement, index, item, value.value, -32768, 65535, "a word")) {
                         put(at, static_cast<std::uint8_t>(value.value));
                         put(at + 1, static_cast<std::uint8_t>(value.value >> 8));
@@ -1828,7 +2226,7 @@ private:
                 std::uint8_t fill = 0;
                 const Item& item = items_[statement.firstItem];
                 if (!item.expression.empty()) {
-                    const Value value = evaluate(item.expression, address, true, &statement, index);
+                    const Value value = evaluateChecked(item.expression, address, true, &statement, index);
                     if (value.known && fits(statement, index, item, value.value, -128, 255, "a byte"))
                         fill = static_cast<std::uint8_t>(value.value);
                 }
@@ -1847,7 +2245,7 @@ private:
         std::int64_t values[3] = {0, 0, 0};
         bool allKnown = true;
         for (const Item& item : itemsOf(statement)) {
-            const Value value = evaluate(item.expression, statement.address, true, &statement, sequence);
+            const Value value = evaluateChecked(item.expression, statement.address, true, &statement, sequence);
             allKnown = allKnown && value.known;
             values[item.operand] = value.value;
         }
@@ -1858,14 +2256,29 @@ private:
         if (!row) {
             const Encoder::Shape& shape = *statement.shape;
             placeholder = shape.placeholderOperand;
-            for (const Encoder::Form& form : shape.forms) {
-                bool matches = true;
-                for (std::size_t i = 0; i < form.fixed.size(); ++i)
-                    if (form.fixed[i] >= 0 && values[i] != form.fixed[i])
-                        matches = false;
-                if (matches) {
-                    row = form.row;
-                    break;
+            // A byte the table spells out row by row (ld (ix+d),n) takes -128
+            // to -1 as 80h to FFh, as every other byte field does.
+            for (int pass = 0; pass < 2 && !row; ++pass) {
+                std::int64_t tried[3] = {values[0], values[1], values[2]};
+                if (pass == 1) {
+                    bool negative = false;
+                    for (std::int64_t& value : tried)
+                        if (value >= -128 && value < 0) {
+                            value += 256;
+                            negative = true;
+                        }
+                    if (!negative)
+                        break;
+                }
+                for (const Encoder::Form& form : shape.forms) {
+                    bool matches = true;
+                    for (std::size_t i = 0; i < form.fixed.size(); ++i)
+                        if (form.fixed[i] >= 0 && tried[i] != form.fixed[i])
+                            matches = false;
+                    if (matches) {
+                        row = form.row;
+                        break;
+                    }
                 }
             }
             if (!row) {
@@ -1982,13 +2395,16 @@ private:
     std::vector<LineRef> lines_;
     std::vector<Statement> statements_;
     std::vector<ExpressionNode> nodes_;
+    std::vector<Value> stack_;
     std::vector<Item> items_;
     std::string texts_;
     Expression scratch_;
+    Expression other_;
     std::vector<Item> partItems_;
     std::vector<Symbol> symbols_;
     std::unordered_map<std::string, std::uint32_t> symbolIndex_;
     std::unordered_map<std::string, Define> defines_;
+    std::unordered_map<std::string, const Equate*> shellNames_; // of the shells' includes read, lower case
     std::unordered_map<std::string, Macro> macros_;
     std::optional<Macro> recording_;
     std::vector<Condition> conditions_;
@@ -1998,6 +2414,11 @@ private:
     std::uint32_t origin_ = 0;
     std::optional<std::uint32_t> firstOrigin_;
     bool pastEnd_ = false;
+    std::string outputForm_;
+    std::string variableName_;
+    bool placed_ = false;        // an org (or the caller) has placed the program
+    bool recordingComment_ = false;
+    Dialect dialect_ = Dialect::Pasmo;
     bool ended_ = false;
     std::uint32_t currentLine_ = 0;
     std::uint32_t lastLine_ = 0;
@@ -2009,6 +2430,7 @@ private:
     int evaluationDepth_ = 0;
 
     std::vector<std::pair<std::size_t, Error>> errors_;
+    std::vector<std::pair<std::size_t, Error>> warnings_;
     bool tooManyErrors_ = false;
 
     std::vector<std::uint8_t> memory_;
@@ -2019,6 +2441,18 @@ private:
 };
 
 } // namespace
+
+std::string builtInShell(std::string_view includeName)
+{
+    const std::string lower = lowerCase(std::filesystem::path(includeName).filename().string());
+    if (lower == "ion.inc")
+        return "ion";
+    if (lower == "mirage.inc" || lower == "mirageos.inc")
+        return "mirage";
+    if (lower == "dcs7.inc" || lower == "dcs.inc")
+        return "dcs";
+    return {};
+}
 
 Result assemble(std::string_view source, const CommandSet& commands, const EquateSet& names, const Options& options)
 {
@@ -2032,19 +2466,34 @@ Result assemble(std::string_view source, const CommandSet& commands, const Names
     return assembler.run(source, std::nullopt);
 }
 
-std::optional<std::vector<std::uint8_t>> assembleLine(std::string_view line, std::uint32_t address,
-                                                      const CommandSet& commands, const EquateSet& names)
+LineResult assembleLine(std::string_view line, std::uint32_t address, const CommandSet& commands,
+                        const EquateSet& names)
 {
-    if (line.find('\n') != std::string_view::npos || address > 0xFFFF)
-        return std::nullopt;
+    LineResult out;
+    if (line.find('\n') != std::string_view::npos || line.find('\r') != std::string_view::npos) {
+        out.problem = "the line holds a line break";
+        return out;
+    }
+    if (address > 0xFFFF) {
+        out.problem = "the program already fills the memory up to FFFFh";
+        return out;
+    }
     Options options;
     options.fileName = "line";
     const std::string text = "\t" + std::string(line);
     Assembler assembler(commands, &names, nullptr, options);
     Result result = assembler.run(text, address);
-    if (!result.ok() || assembler.statementsWithBytes() != 1 || !assembler.onlyCode() || result.bytes.empty())
-        return std::nullopt;
-    return std::move(result.bytes);
+    if (!result.ok())
+        out.problem = result.errors.front().message;
+    else if (assembler.statementsWithBytes() > 1)
+        out.problem = "the line holds more than one instruction";
+    else if (!assembler.onlyCode())
+        out.problem = "the line is a directive, not an instruction";
+    else if (result.bytes.empty() || assembler.statementsWithBytes() == 0)
+        out.problem = "the line makes no bytes";
+    else
+        out.bytes = std::move(result.bytes);
+    return out;
 }
 
 } // namespace quorvel::assembler

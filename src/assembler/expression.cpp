@@ -35,9 +35,12 @@ std::optional<std::int64_t> digitsIn(std::string_view digits, int base)
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Binding strength of binary operators, C's order.
-int precedence(char op)
+// Binding strength of binary operators, C's order; TASM and spasm give them
+// all one strength and so read left to right.
+int precedence(char op, bool leftToRight)
 {
+    if (leftToRight)
+        return op == 0 ? 0 : 1;
     switch (op) {
     case 'O': return 1;
     case 'A': return 2;
@@ -56,8 +59,8 @@ int precedence(char op)
 class Compiler {
 public:
     Compiler(std::string_view text, std::uint32_t offset, const std::function<std::uint32_t(std::string_view)>& intern,
-             Expression& out)
-        : text_(text), offset_(offset), intern_(intern), out_(out)
+             Expression& out, bool leftToRight)
+        : text_(text), offset_(offset), intern_(intern), out_(out), leftToRight_(leftToRight)
     {
     }
 
@@ -77,7 +80,7 @@ public:
     }
 
 private:
-    static constexpr int MaxDepth = 64;
+    static constexpr int MaxDepth = 256;
 
     void skipBlanks()
     {
@@ -126,19 +129,17 @@ private:
         }
     }
 
+    // Nesting is counted by parentheses and signs; binary's own recursion is
+    // bounded by the number of precedence levels.
     bool binary(int minimum)
     {
-        if (++depth_ > MaxDepth) {
-            fail("the expression is nested too deeply");
-            return false;
-        }
         if (!unary())
             return false;
         for (;;) {
             skipBlanks();
             std::size_t length = 0;
             const char op = peekOperator(length);
-            const int strength = precedence(op);
+            const int strength = precedence(op, leftToRight_);
             if (op == 0 || strength < minimum)
                 break;
             const std::size_t opAt = at_;
@@ -147,7 +148,6 @@ private:
                 return false;
             push(ExpressionNode::Kind::Binary, op, 0, opAt);
         }
-        --depth_;
         return true;
     }
 
@@ -162,7 +162,7 @@ private:
         if (c == '-' || c == '+' || c == '~' || c == '!') {
             const std::size_t opAt = at_++;
             if (++depth_ > MaxDepth) {
-                fail("the expression is nested too deeply");
+                fail("the expression nests more than 256 deep");
                 return false;
             }
             if (!unary())
@@ -179,9 +179,14 @@ private:
         const std::size_t start = at_;
         const char c = text_[at_];
         if (c == '(') {
+            if (++depth_ > MaxDepth) {
+                fail("the expression nests more than 256 deep");
+                return false;
+            }
             ++at_;
             if (!binary(1))
                 return false;
+            --depth_;
             skipBlanks();
             if (at_ >= text_.size() || text_[at_] != ')') {
                 at_ = start;
@@ -267,6 +272,7 @@ private:
     std::uint32_t offset_;
     const std::function<std::uint32_t(std::string_view)>& intern_;
     Expression& out_;
+    bool leftToRight_;
     std::size_t at_ = 0;
     int depth_ = 0;
     std::optional<ExpressionError> error_;
@@ -345,9 +351,9 @@ std::optional<std::uint8_t> literalCharacter(std::string_view text, std::size_t&
 
 std::optional<ExpressionError> compileExpression(std::string_view text, std::uint32_t offset,
                                                  const std::function<std::uint32_t(std::string_view)>& intern,
-                                                 Expression& expression)
+                                                 Expression& expression, bool leftToRight)
 {
-    return Compiler(text, offset, intern, expression).run();
+    return Compiler(text, offset, intern, expression, leftToRight).run();
 }
 
 } // namespace quorvel::assembler

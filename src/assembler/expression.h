@@ -56,8 +56,10 @@ struct ExpressionError {
 
 // Compiles text (which starts at `offset` in its statement) into expression;
 // names become symbol indexes through intern(name). Returns the error, if any.
+// leftToRight: every binary operator binds alike, as TASM and spasm read
+// (4+5*5 is 45); otherwise C's precedence, as pasmo and z80asm read (29).
 std::optional<ExpressionError> compileExpression(std::string_view text, std::uint32_t offset,
                                                  const std::function<std::uint32_t(std::string_view)>& intern,
-                                                 Expression& expression);
+                                                 Expression& expression, bool leftToRight = false);
 
 } // namespace quorvel::assembler

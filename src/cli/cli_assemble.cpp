@@ -6,17 +6,23 @@
 #include "cli/cli_tables.h"
 #include "cli/command.h"
 #include "core/executable_folder.h"
+#include "core/file_read.h"
 #include "files/file_form.h"
 #include "files/program_file.h"
 #include "files/program_name.h"
 #include "files/safe_write.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <span>
 #include <iterator>
 #include <optional>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel::cli {
@@ -29,16 +35,55 @@ struct AssembleOptions {
     std::optional<std::string> name;
     std::optional<std::string> output;
     std::optional<std::string> source;
+    std::vector<std::filesystem::path> includeFolders;
+    std::vector<std::pair<std::string, std::string>> defines;
+    assembler::Dialect dialect = assembler::Dialect::Detect;
 };
+
+// -D NAME[=VALUE]: a name as #define makes one, VALUE 1 when not given.
+bool addDefine(const std::string& text, AssembleOptions& options, ExitStatus& status)
+{
+    const std::size_t equals = text.find('=');
+    const std::string name = text.substr(0, equals);
+    const bool named = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_') &&
+                       std::all_of(name.begin(), name.end(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                       });
+    if (!named) {
+        status = usageError("-D takes NAME or NAME=VALUE, not '" + printable(text) + "'");
+        return false;
+    }
+    options.defines.emplace_back(name, equals == std::string::npos ? "1" : text.substr(equals + 1));
+    return true;
+}
 
 std::optional<AssembleOptions> assembleOptions(const std::vector<std::string>& arguments, ExitStatus& status)
 {
     AssembleOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const bool takesValue = argument == "--name" || argument == "-o";
+        const bool takesValue =
+            argument == "--name" || argument == "-o" || argument == "-I" || argument == "-D" || argument == "--dialect";
         if (takesValue && i + 1 == arguments.size())
             status = usageError(argument + " needs a value");
+        else if (argument == "-I")
+            options.includeFolders.emplace_back(arguments[++i]);
+        else if (argument.starts_with("-I") && argument.size() > 2)
+            options.includeFolders.emplace_back(argument.substr(2));
+        else if (argument == "-D")
+            addDefine(arguments[++i], options, status);
+        else if (argument.starts_with("-D") && argument.size() > 2)
+            addDefine(argument.substr(2), options, status);
+        else if (argument == "--dialect") {
+            const std::string& dialect = arguments[++i];
+            if (dialect == "ti")
+                options.dialect = assembler::Dialect::Ti;
+            else if (dialect == "pasmo")
+                options.dialect = assembler::Dialect::Pasmo;
+            else
+                status = usageError("--dialect takes ti (TASM and spasm: left to right) or pasmo (C precedence), not '" +
+                                    printable(dialect) + "'");
+        }
         else if (argument == "--hex" || argument == "--bin") {
             const files::FileForm form = argument == "--hex" ? files::FileForm::HexText : files::FileForm::RawBytes;
             if (options.form && *options.form != form)
@@ -66,29 +111,8 @@ std::optional<AssembleOptions> assembleOptions(const std::vector<std::string>& a
     return options;
 }
 
-// The file's text, or nothing when it cannot be read (or is larger than any source).
-std::optional<std::string> readText(const std::filesystem::path& path)
-{
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::string text;
-    char buffer[1 << 16];
-    while (file) {
-        file.read(buffer, sizeof buffer);
-        text.append(buffer, static_cast<std::size_t>(file.gcount()));
-        if (text.size() > files::MaxFileSize)
-            return std::nullopt;
-    }
-    if (file.bad())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<std::string> readStandardInput()
+// Standard input's text; nothing when it cannot be read or is larger than any source.
+std::optional<std::string> readStandardInput(bool& tooLarge)
 {
     std::string text;
     char buffer[1 << 16];
@@ -99,9 +123,45 @@ std::optional<std::string> readStandardInput()
         if (count == 0)
             return text;
         text.append(buffer, static_cast<std::size_t>(count));
-        if (text.size() > files::MaxFileSize)
+        if (text.size() > assembler::MaxSourceSize) {
+            tooLarge = true;
             return std::nullopt;
+        }
     }
+}
+
+// What the bytes are when they are no assembler source but a program another
+// command reads; empty for a source.
+std::string notASource(std::string_view text)
+{
+    const auto* start = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (files::isCalculatorFile(std::span(start, std::min<std::size_t>(text.size(), 8))))
+        return "is a TI-83 Plus file, not assembler source: quorvel-cli unpack, decompile and source read it";
+    if (files::isAssembledProgram(std::span(start, std::min<std::size_t>(text.size(), 2))))
+        return "is an assembled program (it starts with the AsmComp token BB 6D), not assembler source: "
+               "quorvel-cli decompile and source read it";
+    if (text.find('\0') != std::string_view::npos)
+        return "holds NUL bytes: it is a binary file, not assembler source";
+    std::size_t digits = 0;
+    for (const char c : text) {
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            ++digits;
+        else if (!std::isspace(static_cast<unsigned char>(c)))
+            return {};
+    }
+    if (digits >= 2)
+        return "is hex text of a program, not assembler source: quorvel-cli decompile, source and pack read it";
+    return {};
+}
+
+// Whether path names the file `source` is (the same file through another
+// name, a link or a hard link: the same device and inode).
+bool sameFile(const std::string& source, const std::string& path)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::stat(source.c_str(), &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 // "prog.z80" gives "prog.8xp" (or .hex, .bin) beside it.
@@ -126,27 +186,38 @@ std::string hexDigits(const std::uint8_t* bytes, std::size_t count)
     return text;
 }
 
-// The error as compilers print it: place and message, the line, a caret under the column.
+// The error as compilers print it: place and message, the line (a window of
+// it around the column, control characters escaped), a caret under the column.
 void printError(const assembler::Error& error)
 {
     std::cerr << error.file;
     if (error.line > 0)
         std::cerr << ':' << error.line << ':' << error.column;
-    std::cerr << ": " << error.message << '\n';
-    if (error.line == 0)
+    std::cerr << ": "
+              << (error.severity == assembler::Error::Severity::Warning ? "warning: "
+                  : error.severity == assembler::Error::Severity::Note  ? "note: "
+                                                                        : "")
+              << error.message << '\n';
+    if (error.line == 0 || error.lineText.empty())
         return;
     std::cerr << error.lineText << '\n';
     std::string caret;
-    for (std::size_t i = 0; i + 1 < error.column && i < error.lineText.size(); ++i)
+    for (std::size_t i = 0; i < error.caret && i < error.lineText.size(); ++i)
         caret += error.lineText[i] == '\t' ? '\t' : ' ';
     std::cerr << caret << "^\n";
 }
 
 // Address, up to eight bytes, and the line; longer lines' bytes go on below.
-void printListing(Output& out, const std::vector<assembler::ListingLine>& listing)
+// A line's warnings follow it, as comments. Control characters of the source
+// are shown escaped, never copied.
+void printListing(Output& out, const std::vector<assembler::ListingLine>& listing,
+                  const std::vector<assembler::Error>& warnings)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";
     constexpr std::size_t PerRow = 8;
+    std::map<std::pair<std::string, std::uint32_t>, std::vector<const assembler::Error*>> warningsAt;
+    for (const assembler::Error& warning : warnings)
+        warningsAt[{warning.file, warning.line}].push_back(&warning);
     std::string text;
     for (const assembler::ListingLine& line : listing) {
         std::size_t at = 0;
@@ -167,12 +238,28 @@ void printListing(Output& out, const std::vector<assembler::ListingLine>& listin
             bytes.resize(PerRow * 3, ' ');
             text += bytes;
             if (at == 0)
-                text += line.sourceText;
+                for (const char c : line.sourceText) {
+                    const auto byte = static_cast<unsigned char>(c);
+                    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+                        text += "\\x";
+                        text += Digits[byte >> 4];
+                        text += Digits[byte & 15];
+                    } else {
+                        text += c;
+                    }
+                }
             while (!text.empty() && text.back() == ' ')
                 text.pop_back();
             text += '\n';
             at += count;
         } while (at < line.bytes.size());
+        if (const auto found = warningsAt.find({line.file, line.line}); found != warningsAt.end()) {
+            for (const assembler::Error* warning : found->second)
+                text += std::string(6 + PerRow * 3, ' ') + "; " +
+                        (warning->severity == assembler::Error::Severity::Note ? "note: " : "warning: ") +
+                        warning->message + '\n';
+            warningsAt.erase(found);
+        }
         if (text.size() > (1 << 16)) {
             out.write(text);
             text.clear();
@@ -191,6 +278,8 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
         return status;
     const bool fromStandardInput = *options->source == "-";
     files::FileForm form = files::FileForm::ProgramFile;
+    const bool formGiven = options->form || (options->output && *options->output != "-" &&
+                                             files::formForPath(*options->output));
     if (options->form)
         form = *options->form;
     else if (options->output && *options->output != "-")
@@ -224,40 +313,132 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
         name = *given;
     }
 
-    const std::optional<std::string> source =
-        fromStandardInput ? readStandardInput() : readText(*options->source);
-    if (!source) {
-        std::cerr << "quorvel-cli: cannot read " << (fromStandardInput ? "standard input" : printable(*options->source))
-                  << '\n';
-        return ExitStatus::Usage;
+    std::optional<std::string> source;
+    if (fromStandardInput) {
+        bool tooLarge = false;
+        source = readStandardInput(tooLarge);
+        if (!source) {
+            std::cerr << "quorvel-cli: " << (tooLarge ? "standard input is larger than any source (at most " +
+                                                            std::to_string(assembler::MaxSourceSize) + " bytes are read)"
+                                                      : std::string("cannot read standard input"))
+                      << '\n';
+            return ExitStatus::Usage;
+        }
+    } else {
+        FileRead read = readRegularFile(*options->source, assembler::MaxSourceSize);
+        if (!read.ok()) {
+            std::cerr << "quorvel-cli: " << printable(*options->source) << ": "
+                      << readProblem(read, assembler::MaxSourceSize, "source") << '\n';
+            return ExitStatus::Usage;
+        }
+        source = std::move(read.bytes);
     }
-    // The SDK's names are read only when the source uses one it does not define.
-    std::optional<EquateSet> names;
+    if (const std::string problem = notASource(*source); !problem.empty())
+        return usageError((fromStandardInput ? std::string("standard input") : printable(*options->source)) + " " +
+                          problem);
+    if (!fromStandardInput && !toStandardOutput && sameFile(*options->source, output))
+        return usageError(printable(output) + " is the source itself (the same file): give -o another file");
+
+    // The SDK's names are read only when the source uses one it does not
+    // define; the community's ti83plus.inc names come with them.
+    const std::filesystem::path folder = executableFolder();
+    std::optional<std::vector<IncludeNames>> includeNames;
     bool namesMissing = false;
-    const assembler::NamesOnDemand loadNames = [&names, &namesMissing]() -> const EquateSet* {
+    const auto loadIncludes = [&]() -> const std::vector<IncludeNames>* {
+        if (!includeNames) {
+            includeNames.emplace();
+            std::error_code error;
+            if (std::filesystem::exists(folder / IncludesFileName, error)) {
+                auto read = loadDataFile<std::vector<IncludeNames>>(folder / IncludesFileName, readIncludeNames);
+                if (!read)
+                    namesMissing = true;
+                else
+                    *includeNames = std::move(*read);
+            }
+        }
+        return &*includeNames;
+    };
+    std::optional<EquateSet> names;
+    const assembler::NamesOnDemand loadNames = [&]() -> const EquateSet* {
         std::optional<std::vector<Equate>> equates =
-            loadDataFile<std::vector<Equate>>(executableFolder() / EquatesFileName, readEquates);
+            loadDataFile<std::vector<Equate>>(folder / EquatesFileName, readEquates);
         if (!equates) {
             namesMissing = true;
             return nullptr;
         }
+        for (const IncludeNames& include : *loadIncludes())
+            if (include.include == "ti83plus")
+                equates->insert(equates->end(), include.names.begin(), include.names.end());
         names.emplace(std::move(*equates));
         return &*names;
+    };
+    std::map<std::string, std::vector<Equate>> shells;
+    const auto shellNames = [&](const std::string& shell) -> const std::vector<Equate>* {
+        if (!shells.contains(shell)) {
+            std::vector<Equate>& list = shells[shell];
+            for (const IncludeNames& include : *loadIncludes())
+                if (include.include == shell)
+                    list.insert(list.end(), include.names.begin(), include.names.end());
+        }
+        const std::vector<Equate>& list = shells[shell];
+        return list.empty() ? nullptr : &list;
     };
 
     assembler::Options assemblerOptions;
     assemblerOptions.fileName = fromStandardInput ? "<stdin>" : *options->source;
-    assemblerOptions.readFile = [](const std::filesystem::path& path) { return readText(path); };
+    assemblerOptions.readFile = [](const std::filesystem::path& path) {
+        return readRegularFile(path.string(), assembler::MaxSourceSize);
+    };
+    assemblerOptions.includeFolders = options->includeFolders;
+    assemblerOptions.defines = options->defines;
+    assemblerOptions.dialect = options->dialect;
+    assemblerOptions.shellNames = shellNames;
     assemblerOptions.wantListing = options->listing;
     const assembler::Result result = assembler::assemble(*source, context.tables.commands, loadNames, assemblerOptions);
     if (namesMissing)
         return ExitStatus::Usage;
+    // Warnings and notes first: the errors' count ends the report.
+    std::vector<assembler::Error> warnings = result.warnings;
+    if (form == files::FileForm::ProgramFile && result.ok() && !result.bytes.empty()) {
+        const bool token = result.bytes.size() >= 2 && result.bytes[0] == 0xBB && result.bytes[1] == 0x6D;
+        if (result.origin != assembler::ProgramStart && !(token && result.origin == assembler::ProgramStart - 2)) {
+            assembler::Error warning;
+            warning.file = assemblerOptions.fileName;
+            warning.severity = assembler::Error::Severity::Warning;
+            char origin[8];
+            std::snprintf(origin, sizeof origin, "%04Xh", result.origin);
+            warning.message = std::string("the program starts at ") + origin +
+                              ", but the calculator runs a program from 9D95h (org 9D93h with the token "
+                              "BB 6D before it, or org 9D95h)";
+            warnings.push_back(std::move(warning));
+        }
+    }
+    for (const assembler::Error& warning : warnings)
+        printError(warning);
     if (!result.ok()) {
         for (const assembler::Error& error : result.errors)
             printError(error);
-        std::cerr << "quorvel-cli: " << result.errors.size() << (result.errors.size() == 1 ? " error" : " errors")
-                  << "; nothing written\n";
+        std::cerr << "quorvel-cli: " << (result.errorCount > assembler::MaxReportedErrors ? "more than " : "")
+                  << std::min(result.errorCount, assembler::MaxReportedErrors)
+                  << (result.errorCount == 1 ? " error" : " errors") << "; nothing written\n";
         return ExitStatus::Failed;
+    }
+    // Brass's .binarymode and .variablename, where the command line leaves the form and the name open.
+    if (!formGiven && !result.outputForm.empty()) {
+        form = result.outputForm == "hex" ? files::FileForm::HexText
+               : result.outputForm == "bin" ? files::FileForm::RawBytes
+                                             : files::FileForm::ProgramFile;
+        if (!options->output && !fromStandardInput) {
+            output = defaultOutput(*options->source, form);
+            if (sameFile(*options->source, output))
+                return usageError(printable(output) + " is the source itself (the same file): give -o another file");
+        }
+    }
+    if (form == files::FileForm::ProgramFile && !options->name && !result.variableName.empty()) {
+        if (!files::isValidName(result.variableName))
+            return failure(".variablename '" + printable(result.variableName) + "' is not a program name: use " +
+                           std::string(files::NameRule));
+        name = result.variableName;
     }
 
     // A program file and hex text hold the program the OS loads at 9D95h; the
@@ -282,7 +463,7 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     if (const std::string problem = files::writeFileSafely(output, file.bytes); !problem.empty())
         return failure("cannot write " + printable(output) + ": " + problem);
     if (options->listing)
-        printListing(context.out, result.listing);
+        printListing(context.out, result.listing, warnings);
     return ExitStatus::Ok;
 }
 

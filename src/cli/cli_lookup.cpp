@@ -1,7 +1,10 @@
 // decode, encode and search: one instruction or command at a time.
 
+#include "assembler/assembler.h"
 #include "cli/cli_input.h"
+#include "cli/cli_tables.h"
 #include "cli/command.h"
+#include "core/executable_folder.h"
 #include "construct/command_builder.h"
 #include "core/platform.h"
 #include "core/text.h"
@@ -63,9 +66,38 @@ ExitStatus encodeCommand(const Context& context, const std::vector<std::string>&
         return failure(printable(text) + " needs its operand in hex digits and h, e.g. " +
                        printable(fillOperand(text, hasWordOperand(text) ? "1234h" : "0Ah")));
     std::string opcode;
-    if (context.tables.commands.AsmToOP(text, opcode) != 1) {
-        std::cerr << "Sorry! OP Code Not Found!\n";
-        return ExitStatus::Failed;
+    if (context.tables.commands.AsmToOP(text, opcode) == 1) {
+        context.out.write(opcode + '\n');
+        return ExitStatus::Ok;
+    }
+    // What Compiler mode takes besides the table's text: assembler forms in
+    // any case, the SDK's names, blanks after commas, $ at 9D95h.
+    const std::filesystem::path folder = executableFolder();
+    std::vector<Equate> equates;
+    std::error_code error;
+    if (std::filesystem::exists(folder / EquatesFileName, error)) {
+        auto read = loadDataFile<std::vector<Equate>>(folder / EquatesFileName, readEquates);
+        if (!read)
+            return ExitStatus::Usage;
+        equates = std::move(*read);
+        if (std::filesystem::exists(folder / IncludesFileName, error)) {
+            auto includes = loadDataFile<std::vector<IncludeNames>>(folder / IncludesFileName, readIncludeNames);
+            if (!includes)
+                return ExitStatus::Usage;
+            for (const IncludeNames& include : *includes)
+                if (include.include == "ti83plus")
+                    equates.insert(equates.end(), include.names.begin(), include.names.end());
+        }
+    }
+    const EquateSet names(std::move(equates));
+    const assembler::LineResult line =
+        assembler::assembleLine(text, assembler::ProgramStart, context.tables.commands, names);
+    if (!line.ok())
+        return failure("'" + printable(text) + "' is no command of the table and no instruction: " + line.problem);
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    for (const std::uint8_t byte : line.bytes) {
+        opcode += Digits[byte >> 4];
+        opcode += Digits[byte & 15];
     }
     context.out.write(opcode + '\n');
     return ExitStatus::Ok;

@@ -4,24 +4,29 @@
 
 namespace quorvel {
 
-std::optional<PreparedCommand> prepareAssemblerLine(std::string_view line, std::uint32_t address,
-                                                    const CommandSet& commands, const EntryPointSet& entryPoints,
-                                                    const EquateSet& names)
+PreparedCommand prepareAssemblerLine(std::string_view line, std::uint32_t address, const CommandSet& commands,
+                                     const EntryPointSet& entryPoints, const EquateSet& names)
 {
-    const std::optional<std::vector<std::uint8_t>> bytes = assembler::assembleLine(line, address, commands, names);
-    if (!bytes || bytes->empty())
-        return std::nullopt;
+    PreparedCommand failed;
+    failed.command = std::string(line);
+    const assembler::LineResult assembled = assembler::assembleLine(line, address, commands, names);
+    if (!assembled.ok()) {
+        failed.problem = assembled.problem;
+        return failed;
+    }
     static constexpr char Digits[] = "0123456789ABCDEF";
     std::string opCode;
-    for (const std::uint8_t byte : *bytes) {
+    for (const std::uint8_t byte : assembled.bytes) {
         opCode += Digits[byte >> 4];
         opCode += Digits[byte & 0x0F];
     }
     // One line of the listing is one instruction: the bytes must decode as
     // exactly that, the way the decompile walk reads them.
     const std::optional<Instruction> decoded = commands.decodeAt(opCode, 0);
-    if (!decoded || 2u * decoded->length() != opCode.size())
-        return std::nullopt;
+    if (!decoded || 2u * decoded->length() != opCode.size()) {
+        failed.problem = "its bytes " + opCode + " are more than one instruction of the command table";
+        return failed;
+    }
     PreparedCommand prepared;
     commands.RenderRow(decoded->row, opCode, prepared.command);
     entryPoints.LookupEntryPoint(prepared.command, prepared.command);

@@ -25,6 +25,8 @@ std::string notReadyReason(const PreparedCommand& prepared)
         return "Pick an entry point and press \"Add To Command\" first.";
     if (needs.byteOperand)
         return "Type the operand and press \"Enter Data\" first.";
+    if (prepared.opCode.empty() && !prepared.problem.empty())
+        return "This line gives no bytes: " + prepared.problem + ".";
     if (prepared.opCode.empty())
         return "No command of the table has this text, so there are no bytes to add.";
     return {};

@@ -12,6 +12,9 @@ namespace quorvel {
 struct PreparedCommand {
     std::string command;
     std::string opCode;
+    // A typed line in assembler form that gave no bytes: what is wrong with it
+    // (a value out of range, an unknown name, no such instruction).
+    std::string problem;
 
     bool operator==(const PreparedCommand&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "data/equates.h"
 
+#include "data/item_reader.h"
 #include "data/source_tables.h"
 
 #include <algorithm>
@@ -43,6 +44,40 @@ std::vector<Equate> readEquates(const std::filesystem::path& path)
     for (RamAddress& row : readRamAddresses(path))
         equates.push_back({std::move(row.name), row.address});
     return equates;
+}
+
+std::vector<IncludeNames> parseIncludeNames(std::string_view bytes, const std::string& fileName)
+{
+    // The lines' numbers, for the messages: a record is three items on one line.
+    std::vector<IncludeNames> includes;
+    int line = 0;
+    for (const std::vector<std::string>& record : readRecords(bytes, 3, fileName)) {
+        ++line;
+        const std::string& include = record[0];
+        const std::string& name = record[1];
+        const std::string& value = record[2];
+        if (include.empty() || name.empty())
+            throw DataFileError(fileName, line, "an include and a name are needed");
+        std::uint16_t number = 0;
+        bool digits = value.size() == 5 && value[4] == 'h';
+        for (std::size_t i = 0; digits && i < 4; ++i) {
+            const char c = value[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            digits = digit >= 0;
+            number = static_cast<std::uint16_t>(number * 16 + (digit < 0 ? 0 : digit));
+        }
+        if (!digits)
+            throw DataFileError(fileName, line, "\"" + value + "\" is not a value like \"9D95h\"");
+        if (includes.empty() || includes.back().include != include)
+            includes.push_back({include, {}});
+        includes.back().names.push_back({name, number});
+    }
+    return includes;
+}
+
+std::vector<IncludeNames> readIncludeNames(const std::filesystem::path& path)
+{
+    return parseIncludeNames(readDataFile(path), path.string());
 }
 
 EquateSet::EquateSet(std::vector<Equate> equates) : equates_(std::move(equates))

@@ -24,6 +24,20 @@ inline constexpr const char* EquatesFileName = "equates.txt";
 std::vector<Equate> readEquates(const std::filesystem::path& path);
 std::vector<Equate> parseEquates(std::string_view bytes, const std::string& fileName);
 
+inline constexpr const char* IncludesFileName = "includes.txt";
+
+// The names of the includes an assembler knows without their files
+// (includes.txt: "ion","ionRandom","9D5Ah"): the community's ti83plus.inc
+// names the SDK's list lacks ("ti83plus": LCDinstPort, LCD_BUSY_QUICK) and the
+// shells' includes ("ion", "mirage", "dcs"), each in file order.
+struct IncludeNames {
+    std::string include;
+    std::vector<Equate> names;
+};
+// Throws DataFileError naming the file, the line and the problem.
+std::vector<IncludeNames> parseIncludeNames(std::string_view bytes, const std::string& fileName);
+std::vector<IncludeNames> readIncludeNames(const std::filesystem::path& path);
+
 // The names looked up as TI assemblers look them up, without regard to case;
 // where two names differ only in case, the first in file order is found.
 class EquateSet {

@@ -220,7 +220,7 @@ TEST(Cli, Commands)
         {{"encode", "ld a,3Fh"}, "", 0, "3E3F\n", ""},
         {{"encode", "ld", "hl,1234h"}, "", 0, "213412\n", ""},
         {{"encode", "b_call(4540h)"}, "", 0, "EF4045\n", ""},
-        {{"encode", "ld a,3fh"}, "", 1, "", "Sorry! OP Code Not Found!"},
+        {{"encode", "ld a,zork"}, "", 1, "", "no command of the table and no instruction: 'zork' is not defined"},
         {{"encode", "ld a,xx"}, "", 1, "", "ld a,xx needs its operand in hex digits and h, e.g. ld a,0Ah"},
         {{"encode", "ld (ix+xx),0FFH"}, "", 1, "", "e.g. ld (ix+0Ah),0FFH"},
         {{"encode", "ld hl,yyxx"}, "", 1, "", "e.g. ld hl,1234h"},

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace quorvel {
 namespace {
 
@@ -260,11 +262,22 @@ TEST(Constructor, AWholeAssemblerLineIsBuiltAsThatInstructionWhereAddToPutsIt)
         // Neither a command of the list nor one whole instruction.
         {"ld a,300", {"ld a,300", "", false, false, false, false}, false},
         {"db 1,2", {"db 1,2", "", false, false, false, false}, false},
+        {"ld a,nowhere", {"ld a,nowhere", "", false, false, false, false}, false},
+        {"ld (de),5", {"ld (de),5", "", false, false, false, false}, false},
+    };
+    // What Add To says of each line it cannot add.
+    const std::map<QString, QString> why = {
+        {"ld a,300", "This line gives no bytes: the value 300 (12Ch) does not fit in a byte (-128 to 255)."},
+        {"db 1,2", "more than one instruction"},
+        {"ld a,nowhere", "'nowhere' is not defined"},
+        {"ld (de),5", "is not an instruction of the command table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         addCommand(window, c.typed);
         expectPrepared(window, c.prepared);
+        if (const auto found = why.find(c.typed); found != why.end())
+            EXPECT_TRUE(window.Command7->toolTip().contains(found->second)) << window.Command7->toolTip().toStdString();
         if (c.add)
             QTest::mouseClick(window.Command7, Qt::LeftButton);
     }

@@ -19,19 +19,19 @@ struct Case {
     const char* what;
     const char* source;
     const char* bytes; // upper-case hex; the first byte is at the origin
-    std::uint32_t origin = 0;
+    std::uint32_t origin = ProgramStart;
 };
 
-// Sources without an org start at 0.
+// Sources without an org start at 9D95h, where the calculator runs a program.
 const Case Cases[] = {
     {"plain instructions", "\tnop\n\tld a,5\n\tld hl,1234h\n\tret\n", "003E052134 12C9"},
     {"any case", "\tLD A,B\n\tLd Hl,(1234H)\n\tEXX\n\texx\n", "782A3412D9D9"},
-    {"label with colon", "start:\tjp start\n", "C30000"},
-    {"label without colon", "start\tjp start\n", "C30000"},
-    {"label alone on a line", "\tnop\nhere:\n\tjp here\n", "00C30100"},
+    {"label with colon", "start:\tjp start\n", "C3959D"},
+    {"label without colon", "start\tjp start\n", "C3959D"},
+    {"label alone on a line", "\tnop\nhere:\n\tjp here\n", "00C3969D"},
     {"label then instruction with one blank", "loop ld a,5\n\tjr loop\n", "3E0518FC"},
     {"indented label with colon", "\tnop\n  there: jr there\n", "0018FE"},
-    {"forward reference", "\tjp later\n\tnop\nlater:\tret\n", "C30400 00C9"},
+    {"forward reference", "\tjp later\n\tnop\nlater:\tret\n", "C3999D 00C9"},
     {"jr and djnz to labels", "top:\tdjnz top\n\tjr z,top\n\tjr next\nnext:\n", "10FE28FC1800"},
     {"jr to $+n", "\tjr $+2\n\tjr $\n\tjr $-4\n", "180018FE18FA"},
     {"org and its forms", "\t.org 9D93h\n\tnop\n\torg $9D95+1\n\tnop\n", "00000000", 0x9D93},
@@ -39,13 +39,13 @@ const Case Cases[] = {
     {"numbers in every form", "\t.db 0FFh,$FE,0xFD,%11111100,11111011b,250,'A',0b11111001,17o,10d\n",
      "FFFEFDFCFBFA41F90F0A"},
     {"$ alone is the statement's address", "\t.org 100h\n\t.dw $,$+2\n\tld hl,$\n", "0001 0201 210401", 0x100},
-    {"operators and precedence",
-     "\t.db 1+2*3,(1+2)*3,10/3,10%3,1<<4,80h>>3,0F0h&3Ch,1|6,0FFh^0Fh,~0FEh&0FFh,-1&0FFh,2+-1\n",
+    {"operators and C's precedence in a pasmo-style source",
+     "\tdb 1+2*3,(1+2)*3,10/3,10%3,1<<4,80h>>3,0F0h&3Ch,1|6,0FFh^0Fh,~0FEh&0FFh,-1&0FFh,2+-1\n",
      "0709030110103007F001FF01"},
     {"comparisons for #if", "\t.db 1==1,1!=1,2<3,3<=2,2>1,1>=1,1&&0,1||0\n", "0100010001010001"},
     {"strings and characters in db", "\t.db \"Hi\",0,'x',\"a,b;c\"\n", "486900786 12C623B63"},
     {"string escapes", "\t.db \"\\\"q\\\\\\n\\t\\0\\x41\"\n", "22715C0A090041"},
-    {"dw low byte first", "\t.dw 1234h,-1,label\nlabel:\n", "3412FFFF0600"},
+    {"dw low byte first", "\t.dw 1234h,-1,label\nlabel:\n", "3412FFFF9B9D"},
     {"defb defw defm byte word", "\tdefb 1\n\tdefw 2\n\tdefm \"ab\"\n\t.byte 3\n\t.word 4\n", "010200616203 0400"},
     {"fill block ds", "\t.fill 3,0AAh\n\t.fill 2\n\t.block 2\n\tds 1,7\n", "AAAAAA0000000007"},
     {"equ in its forms",
@@ -56,7 +56,7 @@ const Case Cases[] = {
     {"#define constant", "#define SEVEN 7\n\tld a,SEVEN\n", "3E07"},
     {"#define one-line macro", "#define mycall(x) rst 28h \\ .dw x\n\tmycall(_PutS)\n", "EF0A45"},
     {"#define macro with two parameters", "#define LDW(r,v) ld r,v\n\tLDW(hl,1234h)\n\tLDW(a,1)\n", "2134123E01"},
-    {"a macro's name without arguments is left alone", "#define f(x) x\nf:\t.dw f\n", "0000"},
+    {"a macro's name without arguments is left alone", "#define f(x) x\nf:\t.dw f\n", "959D"},
     {"macro called without parentheses", "#define mycall(x) rst 28h \\ .dw x\n\tmycall _PutS\n", "EF0A45"},
     {"bcall built in, every spelling",
      "\tbcall(_PutS)\n\tb_call(_PutS)\n\tB_CALL(_putS)\n\tBCALL(_PUTS)\n\tb_call _PutS\n",
@@ -172,7 +172,7 @@ const BadCase BadCases[] = {
     {"#else without #if", "#else\n", 1, 1, "#else without #if"},
     {"#endif without #if", "#endif\n", 1, 1, "#endif without #if"},
     {"#if without #endif", "#ifdef X\n\tnop\n", 2, 1, "#if without #endif"},
-    {"include that cannot be read", "#include \"missing.inc\"\n", 1, 10, "cannot read the file 'missing.inc'"},
+    {"include without a way to read files", "#include \"missing.inc\"\n", 1, 10, "cannot find the file 'missing.inc'"},
     {"macro with the wrong number of arguments", "#define M(a,b) .db a,b\n\tM(1)\n", 2, 2, "'M' takes 2 arguments, not 1"},
     {"org of a later name", "\torg later\nlater:\n", 1, 6, "must be known where it is written"},
     {"fill count too big", "\t.fill 70000\n", 1, 8, "outside 0 to 65536"},
@@ -181,7 +181,14 @@ const BadCase BadCases[] = {
     {"program past FFFFh", "\torg 0FFFEh\n\t.dw 1,2\n", 2, 2, "runs past FFFFh"},
     {"equ defined by itself", "x equ x+1\n\t.db x\n", 1, 7, "'x' is defined by itself"},
     {"equ without a name", "\tequ 5\n", 1, 2, "equ needs a name"},
-    {"self-expanding #define", "#define L L+1\n\t.db L\n", 2, 2, "expand without end"},
+    {"a define is not expanded inside itself", "#define L L+1\n\t.db L\n", 2, 6, "'L' is not defined"},
+    {"defines that expand too deep",
+     "#define D0 D1\n#define D1 D2\n#define D2 D3\n#define D3 D4\n#define D4 D5\n#define D5 D6\n#define D6 D7\n"
+     "#define D7 D8\n#define D8 D9\n#define D9 Da\n#define Da Db\n#define Db Dc\n#define Dc Dd\n#define Dd De\n"
+     "#define De Df\n#define Df Dg\n#define Dg Dh\n#define Dh Di\n#define Di Dj\n#define Dj Dk\n#define Dk Dl\n"
+     "#define Dl Dm\n#define Dm Dn\n#define Dn Do\n#define Do Dp\n#define Dp Dq\n#define Dq Dr\n#define Dr Ds\n"
+     "#define Ds Dt\n#define Dt Du\n#define Du Dv\n#define Dv Dw\n#define Dw Dx\n\t.db D0\n",
+     34, 6, "expand more than 32 deep"},
     {"macro that calls itself", "#macro m\n\tnop\n\tm\n#endmacro\n\tm\n", 5, 2, "'m' calls itself"},
     {"error inside a macro points at its call", "#define bad(x) ld a,x\n\tnop\n\tbad(300)\n", 3, 2, "does not fit in a byte"},
 };
@@ -220,12 +227,10 @@ TEST(Assembler, IncludesFilesBesideTheIncludingFile)
     Options options;
     options.fileName = "src/main.z80";
     std::vector<std::string> asked;
-    options.readFile = [&](const std::filesystem::path& path) -> std::optional<std::string> {
+    options.readFile = [&](const std::filesystem::path& path) {
         asked.push_back(path.generic_string());
         const auto found = files.find(path.generic_string());
-        if (found == files.end())
-            return std::nullopt;
-        return found->second;
+        return fileText(found == files.end() ? std::nullopt : std::optional<std::string>(found->second));
     };
     const Result result = assemble("\t.db 0\n#include \"defs.inc\"\n\t.db WIDTH,HEIGHT\n", committedCommands(),
                                    testEquates(), options);
@@ -240,9 +245,7 @@ TEST(Assembler, IncludesFilesBesideTheIncludingFile)
 TEST(Assembler, IncludeThatIncludesItselfStops)
 {
     Options options;
-    options.readFile = [](const std::filesystem::path&) -> std::optional<std::string> {
-        return std::string("#include \"self.inc\"\n");
-    };
+    options.readFile = [](const std::filesystem::path&) { return fileText("#include \"self.inc\"\n"); };
     const Result result = assemble("#include \"self.inc\"\n", committedCommands(), testEquates(), options);
     ASSERT_FALSE(result.ok());
     EXPECT_NE(result.errors[0].message.find("nests more than"), std::string::npos);
@@ -286,13 +289,13 @@ TEST(Assembler, OneLineAtAnAddress)
         {"hello", 0x9D95, nullptr},
     };
     for (const LineCase& entry : lines) {
-        const auto bytes = assembleLine(entry.line, entry.address, committedCommands(), testEquates());
+        const LineResult bytes = assembleLine(entry.line, entry.address, committedCommands(), testEquates());
         if (!entry.bytes) {
-            EXPECT_FALSE(bytes) << entry.line;
+            EXPECT_FALSE(bytes.ok()) << entry.line;
             continue;
         }
-        ASSERT_TRUE(bytes) << entry.line;
-        EXPECT_EQ(hexOf(*bytes), entry.bytes) << entry.line;
+        ASSERT_TRUE(bytes.ok()) << entry.line << ": " << bytes.problem;
+        EXPECT_EQ(hexOf(bytes.bytes), entry.bytes) << entry.line;
     }
 }
 

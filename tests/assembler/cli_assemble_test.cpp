@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <sys/stat.h>
+
 namespace quorvel {
 namespace {
 
@@ -19,7 +23,7 @@ public:
     explicit AssembleCli(bool withEquates = true)
     {
         fs::copy_file(QUORVEL_CLI, folder_.path() / "quorvel-cli");
-        for (const char* name : {"z80new2.txt", "entrydb.txt", "ramaddrs.txt", "iyflags.txt", "equates.txt"})
+        for (const char* name : {"z80new2.txt", "entrydb.txt", "ramaddrs.txt", "iyflags.txt", "equates.txt", "includes.txt"})
             if (withEquates || std::string(name) != "equates.txt")
                 fs::copy_file(executableFolder() / name, folder_.path() / name);
     }
@@ -100,13 +104,17 @@ TEST(CliAssemble, ShowsEveryErrorAndWritesNothing)
     EXPECT_EQ(run.exitCode, 1);
     const std::string bad = cli.path("bad.z80");
     const std::string part = (fs::path(cli.path("bad.z80")).parent_path() / "part.inc").generic_string();
-    EXPECT_EQ(run.err, bad + ":1:7: the value 300 (12Ch) does not fit in a byte (-128 to 255)\n"
+    EXPECT_EQ(run.err, bad + ":1:2: note: the source has no org: the program is placed at 9D95h, where the "
+                             "calculator runs it\n"
+                             "\tld a,300\n"
+                             "\t^\n" +
+                       bad + ":1:7: the value 300 (12Ch) does not fit in a byte (-128 to 255)\n"
                              "\tld a,300\n"
                              "\t     ^\n" +
                            bad + ":2:5: 'nowhere' is not defined\n"
                                  "\tjp nowhere\n"
                                  "\t   ^\n" +
-                           part + ":2:6: the target 00CDh is 198 bytes from the next instruction; a relative "
+                           part + ":2:6: the target 9E62h is 198 bytes from the next instruction; a relative "
                                   "jump reaches -128 to 127\n"
                                   "  jr $+200\n"
                                   "     ^\n"
@@ -128,7 +136,9 @@ TEST(CliAssemble, RefusesBadUsage)
         {{"assemble", "--frob", cli.path("ok.z80")}, 2, "no option '--frob'"},
         {{"assemble", cli.path("ok.z80"), cli.path("ok.z80")}, 2, "takes one FILE"},
         {{"assemble", "--name", "9BAD", cli.path("ok.z80")}, 2, "is not a program name"},
-        {{"assemble", cli.path("missing.z80")}, 2, "cannot read"},
+        {{"assemble", cli.path("missing.z80")}, 2, "missing.z80: no such file"},
+        {{"assemble", "--dialect", "tasm", cli.path("ok.z80")}, 2, "--dialect takes ti"},
+        {{"assemble", "-D", "9x=1", cli.path("ok.z80")}, 2, "-D takes NAME or NAME=VALUE"},
         {{"assemble", "--listing", "-o", "-", cli.path("ok.z80")}, 2, "--listing uses standard output"},
         {{"assemble", "-o"}, 2, "-o needs a value"},
     };
@@ -146,6 +156,141 @@ TEST(CliAssemble, RefusesBadUsage)
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_FALSE(fs::exists(withoutNames.path("sdk.8xp")));
     EXPECT_NE(missing.err.find("equates.txt is missing"), std::string::npos) << missing.err;
+}
+
+TEST(CliAssemble, IncludeFoldersAndDefinesFromTheCommandLine)
+{
+    const AssembleCli cli;
+    fs::create_directories(cli.path("lib"));
+    writeBinaryFile(cli.path("lib/keys.inc"), "KEY .equ 7\n");
+    writeBinaryFile(cli.path("game.z80"), "#include \"keys.inc\"\n\t.org 9D95h\n\t.db KEY,LEVEL\n#ifdef DEBUG\n\t.db 0\n#endif\n");
+    const ProcessResult without = cli.run({"assemble", "--hex", "-o", "-", cli.path("game.z80")});
+    EXPECT_EQ(without.exitCode, 1);
+    EXPECT_NE(without.err.find("cannot find the file 'keys.inc': looked in '" + cli.path("") .substr(0, cli.path("").size() - 1) + "'; give the folder that holds it with -I DIR"),
+              std::string::npos)
+        << without.err;
+    const ProcessResult with = cli.run({"assemble", "--hex", "-o", "-", "-I", cli.path("lib"), "-DLEVEL=3", "-D", "DEBUG",
+                                        cli.path("game.z80")});
+    EXPECT_EQ(with.exitCode, 0) << with.err;
+    EXPECT_EQ(with.out, "070300\n");
+}
+
+TEST(CliAssemble, NeverReplacesItsInputAndReadsOnlySources)
+{
+    const AssembleCli cli;
+    const std::string source = "\t.org 9D95h\n\tret\n";
+    writeBinaryFile(cli.path("game.z80"), source);
+    fs::create_symlink(cli.path("game.z80"), cli.path("link.z80"));
+    fs::create_hard_link(cli.path("game.z80"), cli.path("hard.bin"));
+    writeBinaryFile(cli.path("prog.hex"), "3E05C9\n");
+    ASSERT_EQ(cli.run({"assemble", "-o", cli.path("prog.8xp"), cli.path("game.z80")}).exitCode, 0);
+    const std::string program = readBinaryFile(cli.path("prog.8xp"));
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"assemble", "--bin", "-o", cli.path("game.z80"), cli.path("game.z80")}, "is the source itself"},
+        {{"assemble", "--bin", "-o", cli.path("link.z80"), cli.path("game.z80")}, "is the source itself"},
+        {{"assemble", "-o", cli.path("hard.bin"), cli.path("game.z80")}, "is the source itself"},
+        {{"assemble", "--hex", cli.path("prog.hex")}, "is hex text of a program, not assembler source: quorvel-cli decompile"},
+        {{"assemble", cli.path("prog.8xp")}, "is a TI-83 Plus file, not assembler source: quorvel-cli unpack"},
+        {{"assemble", "-o", cli.path("x.8xp"), "-"}, "standard input is hex text of a program"},
+    };
+    for (const auto& entry : cases) {
+        const ProcessResult run = cli.run(entry.arguments, "3E05C9");
+        EXPECT_EQ(run.exitCode, 2) << entry.message;
+        EXPECT_NE(run.err.find(entry.message), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(readBinaryFile(cli.path("game.z80")), source);
+    EXPECT_EQ(readBinaryFile(cli.path("prog.hex")), "3E05C9\n");
+    EXPECT_EQ(readBinaryFile(cli.path("prog.8xp")), program);
+    EXPECT_FALSE(fs::exists(cli.path("x.8xp")));
+}
+
+TEST(CliAssemble, IncludesThatAreNoFilesOrTooLargeAreRefusedWithoutWaiting)
+{
+    const AssembleCli cli;
+    ASSERT_EQ(::mkfifo(cli.path("pipe.inc").c_str(), 0600), 0);
+    {
+        std::ofstream large(cli.path("large.inc"), std::ios::binary);
+        large.seekp(9 * 1024 * 1024);
+        large.put('\n');
+    }
+    const struct {
+        const char* include;
+        const char* message;
+    } cases[] = {
+        {"pipe.inc", "it is a FIFO (a named pipe), not a file"},
+        {"/dev/zero", "not a file"},
+        {"large.inc", "larger than any source"},
+        {".", "a folder"},
+    };
+    for (const auto& entry : cases) {
+        writeBinaryFile(cli.path("main.z80"), std::string("#include \"") + entry.include + "\"\n");
+        const ProcessResult run = cli.run({"assemble", "--hex", "-o", "-", cli.path("main.z80")});
+        EXPECT_EQ(run.exitCode, 1) << entry.include;
+        EXPECT_NE(run.err.find(entry.message), std::string::npos) << run.err;
+    }
+    const ProcessResult source = cli.run({"assemble", "--hex", "-o", "-", cli.path("large.inc")});
+    EXPECT_EQ(source.exitCode, 2);
+    EXPECT_NE(source.err.find("larger than any source"), std::string::npos) << source.err;
+}
+
+TEST(CliAssemble, AnEightMebibyteLineOfErrorsGivesABoundedReport)
+{
+    const AssembleCli cli;
+    std::string line = "\tld a,\x1B[31m\x07";
+    while (line.size() < 8 * 1024 * 1024 - 16)
+        line += " frob \\";
+    writeBinaryFile(cli.path("huge.z80"), line + "\n");
+    const ProcessResult run = cli.run({"assemble", "--hex", "-o", "-", cli.path("huge.z80")});
+    EXPECT_EQ(run.exitCode, 1);
+    // At most 500 errors of about a kilobyte each, and the count.
+    EXPECT_LT(run.err.size(), 64u * 1024) << run.err.substr(0, 2000);
+    EXPECT_EQ(run.err.find('\x1B'), std::string::npos);
+    EXPECT_EQ(run.err.find('\x07'), std::string::npos);
+    EXPECT_NE(run.err.find("\\x1B[31m\\x07"), std::string::npos) << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find("more like this"), std::string::npos);
+    EXPECT_NE(run.err.find("errors; nothing written"), std::string::npos);
+}
+
+TEST(CliAssemble, TheListingShowsWarningsAndEscapesControlCharacters)
+{
+    const AssembleCli cli;
+    writeBinaryFile(cli.path("w.z80"), "\t.org 9D95h\n\t.db 1+2*3\t; \x1B[2J\n");
+    const ProcessResult run = cli.run({"assemble", "--listing", "-o", cli.path("w.8xp"), cli.path("w.z80")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("9D95  09                      \t.db 1+2*3\t; \\x1B[2J\n"
+                           "                              ; warning: read left to right"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+    EXPECT_NE(run.err.find("w.z80:2:6: warning: read left to right"), std::string::npos) << run.err;
+}
+
+TEST(CliEncode, TakesWhatCompilerModeTakes)
+{
+    const AssembleCli cli;
+    const struct {
+        const char* command;
+        const char* digits; // nullptr: refused
+    } cases[] = {
+        {"ld a,0FFh", "3EFF"},     {"LD A,3Fh", "3E3F"},         {"ld a, 3Fh", "3E3F"},
+        {"ld a,3Fh", "3E3F"},      {"bcall(_PutS)", "EF0A45"},   {"B_CALL(_puts)", "EF0A45"},
+        {"jr $-4", "18FA"},        {"ld (ix-4),-1", "DD36FCFF"}, {"out (LCDinstPort),a", "D310"},
+        {"EXX", "D9"},             {"b_call(4540h)", "EF4045"},  {"ld a,300", nullptr},
+        {"ld a,nowhere", nullptr}, {"frob", nullptr},
+    };
+    for (const auto& entry : cases) {
+        const ProcessResult run = cli.run({"encode", entry.command});
+        if (!entry.digits) {
+            EXPECT_EQ(run.exitCode, 1) << entry.command;
+            EXPECT_NE(run.err.find("no command of the table and no instruction"), std::string::npos) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << entry.command << ": " << run.err;
+        EXPECT_EQ(run.out, std::string(entry.digits) + "\n") << entry.command;
+    }
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(GeneratedDataFiles, CommittedFilesAreWhatTheGeneratorWrites)
     const ProcessResult run = runProcess(
         QUORVEL_MAKE_DATA_FILES, {(source / "tools" / "ti83plus-rom-calls.csv").string(), folder.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const char* name : {CommandFileName, EntryFileName, RamFileName, IyFlagFileName, EquatesFileName}) {
+    for (const char* name : {CommandFileName, EntryFileName, RamFileName, IyFlagFileName, EquatesFileName, IncludesFileName}) {
         const std::string committed = readBinaryFile(source / "data" / name);
         const std::string generated = readBinaryFile(folder.path() / name);
         EXPECT_TRUE(committed == generated)

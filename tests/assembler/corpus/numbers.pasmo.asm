@@ -16,7 +16,7 @@
 	ld	hl,9D95h
 	ld	hl,40341
 	ld	bc,1001110110010101b
-	ld	a,7
+	ld	a,9	; TASM and spasm read 1+2*3 left to right
 	ld	a,9
 	ld	a,14
 	ld	a,2
