@@ -267,9 +267,13 @@ void CalculatorWindow::buildLayout()
         return made;
     };
     registers = tree({QStringLiteral("Register"), QStringLiteral("Value"), QStringLiteral("Points at")});
+    registers->setColumnWidth(0, 70);
+    registers->setColumnWidth(1, 60);
     flags = new QLabel(this);
     flags->setTextFormat(Qt::RichText);
     stack = tree({QStringLiteral("SP"), QStringLiteral("Word"), QStringLiteral("")});
+    stack->setColumnWidth(0, 50);
+    stack->setColumnWidth(1, 50);
     memoryPlace = new QComboBox(this);
     memoryPlace->setFocusPolicy(Qt::NoFocus);
     for (const debugger::MemoryPlace& place : debugger::memoryPlaces())
@@ -278,6 +282,8 @@ void CalculatorWindow::buildLayout()
     memoryPlace->addItem(QStringLiteral("the stack (SP)"), -2);
     connect(memoryPlace, &QComboBox::currentIndexChanged, this, &CalculatorWindow::showMemory);
     memory = tree({QStringLiteral("Address"), QStringLiteral("Bytes"), QStringLiteral("")});
+    memory->setColumnWidth(0, 60);
+    memory->setColumnWidth(1, QFontMetrics(memory->font()).horizontalAdvance(QString(34, QLatin1Char('0'))) + 8);
 
     auto* panel = new QVBoxLayout;
     panel->addWidget(registers, 3);

@@ -88,7 +88,7 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const
     if (role == Qt::BackgroundRole && (next_ || !breakpoints_.empty())) {
         const std::int64_t address = addresses_[static_cast<std::size_t>(index.row())];
         if (address == next_)
-            return QBrush(QColor(0xFF, 0xE8, 0x7A));
+            return QBrush(QColor(0xFF, 0xD0, 0x40));
         return breakpoints_.count(address) ? QVariant(QBrush(QColor(0xF4, 0xC0, 0xC0))) : QVariant();
     }
     if (role == Qt::ToolTipRole && index.column() == LineColumn)

@@ -99,7 +99,7 @@ QList<QTextEdit::ExtraSelection> SourceWindow::executionSelection() const
         return {};
     QTextEdit::ExtraSelection selection;
     selection.cursor = QTextCursor(text->document()->findBlockByNumber(line));
-    selection.format.setBackground(QColor(0xFF, 0xE8, 0x7A));
+    selection.format.setBackground(QColor(0xFF, 0xD0, 0x40));
     selection.format.setProperty(QTextFormat::FullWidthSelection, true);
     return {selection};
 }
