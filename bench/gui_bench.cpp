@@ -1,6 +1,7 @@
 // The Decompiler-mode keystroke on the longest program: the change handler with
 // its whole pass and the listing update, and a real typed byte through the box.
 
+#include "app/calculator_window.h"
 #include "app/look.h"
 #include "app/main_window.h"
 #include "app/source_window.h"
@@ -8,6 +9,7 @@
 #include "program_maker.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -139,6 +141,40 @@ void BM_KeystrokeWithTheSourceWindowOpen(benchmark::State& state)
     state.counters["keystrokes"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_KeystrokeWithTheSourceWindowOpen)->Arg(16383)->Unit(benchmark::kMillisecond);
+
+// The keystrokes of BM_KeystrokeInTheMiddle with the calculator window open
+// beside the main window, running (at the calculator's speed, or as fast as
+// it can) a program that draws into the graph buffer and copies it to the
+// screen for ever: its timer's slices and screen updates come between the
+// keystrokes, as they do for the user. Set beside BM_KeystrokeInTheMiddle/16383.
+void BM_KeystrokeWithACalculatorRunning(benchmark::State& state)
+{
+    Window window(0);
+    // Loop: ld hl,plotSScreen / inc (hl) / b_call(_GrBufCpy) / jr Loop
+    window.form.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
+    window.form.runProgram();
+    CalculatorWindow* calculator = window.form.calculatorWindow();
+    calculator->speed->setCurrentIndex(static_cast<int>(state.range(1)));
+    window.program = QString::fromLatin1(randomProgram(window.form.commands(), static_cast<std::size_t>(state.range(0)), 3));
+    window.form.Text3->setPlainText(window.program);
+    window.form.activateWindow();
+    window.form.Text3->setFocus();
+    QTextCursor middle = window.form.Text3->textCursor();
+    middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
+    window.form.Text3->setTextCursor(middle);
+    QApplication::processEvents();
+    const std::uint64_t start = calculator->control().simulator().tStates();
+    for (auto _ : state) {
+        typeAByteAndTakeItBack(window.form.Text3, &window.form);
+    }
+    if (!calculator->control().running())
+        state.SkipWithError("the calculator's program stopped");
+    state.counters["digits"] = static_cast<double>(window.program.size());
+    state.counters["keystrokes"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()));
+    state.counters["calculator seconds"] =
+        static_cast<double>(calculator->control().simulator().tStates() - start) / simulator::ClockHz;
+}
+BENCHMARK(BM_KeystrokeWithACalculatorRunning)->Args({16383, 0})->Args({16383, 2})->Unit(benchmark::kMillisecond);
 
 // After a pause in typing: a byte typed in the middle of the program (not
 // timed), then the Source window brought up to date (the source written

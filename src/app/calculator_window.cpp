@@ -374,7 +374,7 @@ void CalculatorWindow::runOrPause()
     case Status::Running:
     case Status::Waiting: control_->pause(); break;
     case Status::Paused: control_->run(); break;
-    case Status::Finished: control_->restart(); break;
+    case Status::Finished: restart(); return;
     case Status::Empty: return;
     }
     showState();
@@ -400,6 +400,13 @@ void CalculatorWindow::stepOut()
 
 void CalculatorWindow::restart()
 {
+    if (programText) {
+        const QString text = programText();
+        if (programChanged(text)) {
+            runProgram(text, programName_);
+            return;
+        }
+    }
     control_->restart();
     showState();
 }

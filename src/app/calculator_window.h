@@ -127,6 +127,9 @@ public:
     QAction* copyScreenAction = nullptr;
     QAction* saveScreenAction = nullptr;
 
+    // The program box's text now: Restart (and F5 after the run ended) runs
+    // it anew when it differs from the program loaded. Unset: the loaded one.
+    std::function<QString()> programText;
     // Asks for the file Save Screen writes; by default a file dialog.
     std::function<QString()> askScreenFile;
 

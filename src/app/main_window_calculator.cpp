@@ -48,6 +48,7 @@ void Form1::buildCalculatorWindow()
     runTables_ = std::make_unique<ProgramTables>(ProgramTables{commands_, entryPoints_});
     calculatorWindow_ = new CalculatorWindow(*runTables_, sourceNames_, this);
     calculatorWindow_->setBreakpoints(sourceWindow_->breakpointAddresses());
+    calculatorWindow_->programText = [this] { return Text3->toPlainText(); };
     connect(calculatorWindow_, &CalculatorWindow::stoppedAt, this, &Form1::showRunMarks);
     connect(calculatorWindow_, &CalculatorWindow::addressClicked, this, &Form1::goToAddress);
     connect(sourceWindow_, &SourceWindow::breakpointsChanged, this, [this] {

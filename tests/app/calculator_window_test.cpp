@@ -122,6 +122,18 @@ TEST_F(CalculatorWindowTest, F5RunsTheProgramAndShowsWhatItPrints)
     EXPECT_EQ(darkIn(8, 64), 0);
     EXPECT_TRUE(calculator().windowTitle().startsWith(QStringLiteral("Calculator \u2014 ")));
     EXPECT_FALSE(calculator().barText().isEmpty()); // it returned, in the simulator's words
+
+    // Save Screen writes the picture shown, at its zoom.
+    calculator().askScreenFile = [this] { return fixture.path(QStringLiteral("screen.png")); };
+    calculator().saveScreenAction->trigger();
+    EXPECT_EQ(QImage(fixture.path(QStringLiteral("screen.png"))).size(), QSize(96 * zoom, 64 * zoom));
+
+    // After a change to the program, Restart runs the program as it is now.
+    window().Text3->setPlainText(QString(Hello).replace(QStringLiteral("48454C4C4F"), QStringLiteral("574F524C44")));
+    activate(calculator());
+    QTest::keyClick(&calculator(), Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    runUntilStopped();
+    EXPECT_EQ(calculator().control().simulator().homeText().at(0), "WORLD");
 }
 
 TEST_F(CalculatorWindowTest, KeysTypedOnThePcKeyboardReachGetKey)
@@ -221,6 +233,28 @@ TEST_F(CalculatorWindowTest, AFaultsBarNamesTheAddressAndAClickSelectsTheLine)
     // Nothing closed, nothing lost.
     EXPECT_TRUE(calculator().isVisible());
     EXPECT_EQ(window().Text3->toPlainText(), before);
+}
+
+TEST_F(CalculatorWindowTest, BreakpointsAreSavedWithTheMarksAndReadBack)
+{
+    typeProgram(Calls);
+    activate(window());
+    window().ListView1->setFocus();
+    window().ListView1->setCurrentIndex(window().listing().index(1, 0)); // ld a,1 at 9D98h
+    QTest::keyClick(window().ListView1, Qt::Key_F9);
+    const QString path = fixture.path(QStringLiteral("CALLS.8xp"));
+    fixture.dialogs->files.push_back(path);
+    ASSERT_TRUE(window().saveProgramAs());
+    QFile marks(path + QStringLiteral(".quorvel"));
+    ASSERT_TRUE(marks.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(marks.readAll().contains("\"breakpoints\": [3]"));
+
+    // F9 again takes it off; opening the program brings it back from the file.
+    QTest::keyClick(window().ListView1, Qt::Key_F9);
+    EXPECT_TRUE(source().breakpointAddresses().empty());
+    fixture.dialogs->saveChoices.push_back(SaveChoice::Discard);
+    ASSERT_TRUE(window().openProgram(path));
+    EXPECT_EQ(source().breakpointAddresses(), std::set<std::uint16_t>{0x9D98});
 }
 
 TEST_F(CalculatorWindowTest, APcKeyboardKeyHoldsTheKeypadKeyItNames)
