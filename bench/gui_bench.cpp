@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -175,6 +176,27 @@ void BM_KeystrokeWithACalculatorRunning(benchmark::State& state)
         static_cast<double>(calculator->control().simulator().tStates() - start) / simulator::ClockHz;
 }
 BENCHMARK(BM_KeystrokeWithACalculatorRunning)->Args({16383, 0})->Args({16383, 2})->Unit(benchmark::kMillisecond);
+
+// One slice of the calculator window's timer as the user's PC spends it: 16 ms
+// of calculator time at 6 MHz of the drawing loop above, and the screen redrawn.
+// A keystroke that meets a slice waits this much longer.
+void BM_CalculatorSlice(benchmark::State& state)
+{
+    Window window(0);
+    window.form.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
+    window.form.runProgram();
+    CalculatorWindow* calculator = window.form.calculatorWindow();
+    calculator->timer->stop(); // the slices are the benchmark's own
+    QApplication::processEvents();
+    for (auto _ : state) {
+        calculator->control().tick(0.016);
+        calculator->screen->setScreen(calculator->control().simulator().screen());
+        calculator->screen->repaint();
+    }
+    if (!calculator->control().running())
+        state.SkipWithError("the calculator's program stopped");
+}
+BENCHMARK(BM_CalculatorSlice)->Unit(benchmark::kMicrosecond);
 
 // After a pause in typing: a byte typed in the middle of the program (not
 // timed), then the Source window brought up to date (the source written

@@ -75,23 +75,28 @@ QSize CalculatorScreen::sizeHint() const
 
 QImage CalculatorScreen::image() const
 {
-    QImage image(simulator::ScreenWidth * zoom_, simulator::ScreenHeight * zoom_, QImage::Format_RGB32);
-    image.fill(LcdBackground);
-    if (!screen_.on)
-        return image;
-    QPainter painter(&image);
-    for (int y = 0; y < simulator::ScreenHeight; ++y)
-        for (int x = 0; x < simulator::ScreenWidth; ++x)
-            if (screen_.pixel(x, y))
-                painter.fillRect(x * zoom_, y * zoom_, zoom_, zoom_, LcdPixel);
-    return image;
+    return picture().scaled(picture().size() * zoom_, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QImage CalculatorScreen::picture() const
+{
+    // One byte of the LCD is eight pixels of a one-bit picture, bit 7 leftmost, as in the LCD.
+    QImage picture(simulator::ScreenWidth, simulator::ScreenHeight, QImage::Format_Mono);
+    picture.setColorTable({LcdBackground.rgb(), LcdPixel.rgb()});
+    for (int y = 0; y < simulator::ScreenHeight; ++y) {
+        uchar* line = picture.scanLine(y);
+        for (int x = 0; x < simulator::ScreenWidth / 8; ++x)
+            line[x] = screen_.on ? screen_.pixels[static_cast<std::size_t>(y * 12 + x)] : 0;
+    }
+    return picture;
 }
 
 void CalculatorScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x50, 0x58, 0x60));
-    painter.drawImage(4, 4, image());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(4, 4, simulator::ScreenWidth * zoom_, simulator::ScreenHeight * zoom_), picture());
 }
 
 // ---- The keypad --------------------------------------------------------------------------------
@@ -505,6 +510,37 @@ void CalculatorWindow::updateActions()
     restartAction->setEnabled(status != Status::Empty);
 }
 
+namespace {
+
+// The panel's rows are kept and only their texts and marks changed: a
+// running program has them shown again several times a second.
+QTreeWidgetItem* rowOf(QTreeWidget* tree, int row)
+{
+    return row < tree->topLevelItemCount() ? tree->topLevelItem(row) : new QTreeWidgetItem(tree);
+}
+
+void dropRowsFrom(QTreeWidget* tree, int rows)
+{
+    while (tree->topLevelItemCount() > rows)
+        delete tree->takeTopLevelItem(tree->topLevelItemCount() - 1);
+}
+
+void setCell(QTreeWidgetItem* item, int column, const QString& text, const QColor& colour = {}, bool bold = false)
+{
+    if (item->text(column) != text)
+        item->setText(column, text);
+    const QBrush brush = colour.isValid() ? QBrush(colour) : QBrush();
+    if (item->foreground(column) != brush)
+        item->setForeground(column, brush);
+    if (item->font(column).bold() != bold) {
+        QFont font = item->treeWidget()->font();
+        font.setBold(bold);
+        item->setFont(column, font);
+    }
+}
+
+} // namespace
+
 void CalculatorWindow::showPanel()
 {
     ticksSincePanel_ = 0;
@@ -514,34 +550,36 @@ void CalculatorWindow::showPanel()
     const simulator::Registers& before = control_->registersBefore();
     // Marks only mean something between stops; while it runs everything changes.
     const bool mark = !control_->running();
-    registers->clear();
-    for (const debugger::RegisterRow& row : debugger::registerRows(now, before, names_)) {
-        auto* item = new QTreeWidgetItem(registers, {text8(row.name), text8(row.value), text8(row.note)});
-        if (mark && row.changed) {
-            for (int column = 0; column < 2; ++column) {
-                item->setForeground(column, QColor(0xC0, 0x10, 0x10));
-                QFont bold = registers->font();
-                bold.setBold(true);
-                item->setFont(column, bold);
-            }
-            item->setToolTip(1, QStringLiteral("Changed by the last run or step"));
-        }
+    const QColor changed(0xC0, 0x10, 0x10);
+    int row = 0;
+    for (const debugger::RegisterRow& shown : debugger::registerRows(now, before, names_)) {
+        QTreeWidgetItem* item = rowOf(registers, row++);
+        const bool marked = mark && shown.changed;
+        setCell(item, 0, text8(shown.name), marked ? changed : QColor(), marked);
+        setCell(item, 1, text8(shown.value), marked ? changed : QColor(), marked);
+        setCell(item, 2, text8(shown.note));
+        item->setToolTip(1, marked ? QStringLiteral("Changed by the last run or step") : QString());
     }
+    dropRowsFrom(registers, row);
     QStringList cells;
     for (const debugger::FlagCell& cell : debugger::flagCells(now, before)) {
         const QString shown = cell.set ? text8(cell.name) : QStringLiteral("<s>%1</s>").arg(text8(cell.name));
         cells << (mark && cell.changed ? QStringLiteral("<b style='color:#c01010'>%1</b>").arg(shown) : shown);
     }
-    flags->setText(QStringLiteral("Flags: ") + cells.join(QStringLiteral("&nbsp;&nbsp;")));
+    const QString flagText = QStringLiteral("Flags: ") + cells.join(QStringLiteral("&nbsp;&nbsp;"));
+    if (flags->text() != flagText)
+        flags->setText(flagText);
 
-    stack->clear();
+    row = 0;
     const CommandSet& commands = control_->tables().commands;
-    for (const debugger::StackRow& row :
+    for (const debugger::StackRow& shown :
          debugger::stackRows(control_->simulator(), commands, names_, control_->initialStackPointer(), StackRows)) {
-        auto* item = new QTreeWidgetItem(stack, {hex4(row.address), hex4(row.value), text8(row.note)});
-        if (row.returnAddress)
-            item->setForeground(2, QColor(0x10, 0x50, 0xA0));
+        QTreeWidgetItem* item = rowOf(stack, row++);
+        setCell(item, 0, hex4(shown.address));
+        setCell(item, 1, hex4(shown.value));
+        setCell(item, 2, text8(shown.note), shown.returnAddress ? QColor(0x10, 0x50, 0xA0) : QColor());
     }
+    dropRowsFrom(stack, row);
     showMemory();
 }
 
@@ -552,17 +590,20 @@ void CalculatorWindow::showMemory()
     const int place = memoryPlace->currentData().toInt();
     const simulator::Registers now = control_->simulator().registers();
     const std::uint16_t start = place == -1 ? now.hl : place == -2 ? now.sp : static_cast<std::uint16_t>(place);
-    memory->clear();
-    for (const debugger::MemoryRow& row : debugger::memoryRows(control_->simulator(), names_, start, MemoryRows)) {
-        QStringList bytes;
+    int row = 0;
+    for (const debugger::MemoryRow& shown : debugger::memoryRows(control_->simulator(), names_, start, MemoryRows)) {
+        QString bytes;
         QString characters;
-        for (const std::uint8_t byte : row.bytes) {
-            bytes << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        for (const std::uint8_t byte : shown.bytes) {
+            bytes += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
             characters += byte >= 0x20 && byte < 0x7F ? QChar::fromLatin1(static_cast<char>(byte)) : QChar('.');
         }
-        new QTreeWidgetItem(memory, {hex4(row.address), bytes.join(' ') + QStringLiteral("  ") + characters,
-                                     text8(row.name)});
+        QTreeWidgetItem* item = rowOf(memory, row++);
+        setCell(item, 0, hex4(shown.address));
+        setCell(item, 1, bytes + QLatin1Char(' ') + characters);
+        setCell(item, 2, text8(shown.name));
     }
+    dropRowsFrom(memory, row);
 }
 
 void CalculatorWindow::copyScreen() { QApplication::clipboard()->setImage(screen->image()); }

@@ -38,6 +38,8 @@ public:
     int zoom() const { return zoom_; }
     // The 96×64 picture at the zoom shown.
     QImage image() const;
+    // The 96×64 picture, one pixel a pixel.
+    QImage picture() const;
     QSize sizeHint() const override;
 
 protected:
