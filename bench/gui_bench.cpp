@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace quorvel::bench {
 namespace {
 
@@ -176,6 +178,41 @@ void BM_KeystrokeWithACalculatorRunning(benchmark::State& state)
         static_cast<double>(calculator->control().simulator().tStates() - start) / simulator::ClockHz;
 }
 BENCHMARK(BM_KeystrokeWithACalculatorRunning)->Args({16383, 0})->Args({16383, 2})->Unit(benchmark::kMillisecond);
+
+// The comparison above made fair on a busy PC: in each iteration the same
+// keystrokes are timed once with the calculator's program paused and once with
+// it running (at 6 MHz), in turn, in the same window; the counters give both
+// means and their ratio (running / paused).
+void BM_KeystrokeCalculatorRunningVsPaused(benchmark::State& state)
+{
+    Window window(0);
+    window.form.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
+    window.form.runProgram();
+    CalculatorWindow* calculator = window.form.calculatorWindow();
+    window.program = QString::fromLatin1(randomProgram(window.form.commands(), static_cast<std::size_t>(state.range(0)), 3));
+    window.form.Text3->setPlainText(window.program);
+    window.form.Text3->setFocus();
+    QTextCursor middle = window.form.Text3->textCursor();
+    middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
+    window.form.Text3->setTextCursor(middle);
+    QApplication::processEvents();
+    double paused = 0;
+    double running = 0;
+    for (auto _ : state) {
+        for (const bool run : {false, true}) {
+            if (run != calculator->control().running())
+                calculator->runOrPause();
+            const auto start = std::chrono::steady_clock::now();
+            typeAByteAndTakeItBack(window.form.Text3, &window.form);
+            (run ? running : paused) += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["paused ms"] = paused / iterations;
+    state.counters["running ms"] = running / iterations;
+    state.counters["ratio"] = paused > 0 ? running / paused : 0;
+}
+BENCHMARK(BM_KeystrokeCalculatorRunningVsPaused)->Arg(16383)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // One slice of the calculator window's timer as the user's PC spends it: 16 ms
 // of calculator time at 6 MHz of the drawing loop above, and the screen redrawn.
