@@ -12,6 +12,8 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation2
+  # The simulator's Z80 and the PNG pictures of its screen.
+  libz80ex-dev libpng-dev
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
@@ -23,7 +25,7 @@ test_packages=(
   xvfb xauth
 )
 
-fuzz_packages=(cmake ninja-build clang libclang-rt-14-dev)
+fuzz_packages=(cmake ninja-build clang libclang-rt-14-dev libz80ex-dev libpng-dev)
 
 case "${1:-test}" in
   run) wanted=("${run_packages[@]}") ;;

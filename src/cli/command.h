@@ -64,6 +64,7 @@ ExitStatus unpackCommand(const Context& context, const std::vector<std::string>&
 ExitStatus packCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus sourceCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus assembleCommand(const Context& context, const std::vector<std::string>& arguments);
+ExitStatus runCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus helpCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus versionCommand(const Context& context, const std::vector<std::string>& arguments);
 

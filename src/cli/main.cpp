@@ -31,6 +31,7 @@ constexpr Command Commands[] = {
     {"pack", Loads::Nothing, 0, packCommand},
     {"source", Loads::CommandsAndNames, 1024 << 10, sourceCommand},
     {"assemble", Loads::Commands, 1024 << 10, assembleCommand},
+    {"run", Loads::CommandsAndEntries, 1024 << 10, runCommand},
     {"--help", Loads::Nothing, 0, helpCommand},
     {"-h", Loads::Nothing, 0, helpCommand},
     {"--version", Loads::Nothing, 0, versionCommand},

@@ -769,6 +769,24 @@ RomResult createReal(Machine& m)
     return RomResult::Done;
 }
 
+// OP1 = name, HL = elements: the size word holds the element count, not bytes.
+RomResult createRList(Machine& m)
+{
+    VariableName name = op1Name(m);
+    name[0] = ListObj;
+    const std::uint16_t count = hl(m);
+    if (count > 999)
+        return error(m, "ERR:INVALID DIM");
+    const std::optional<Variable> v = m.variables.create(name, static_cast<std::uint16_t>(2 + 9 * count));
+    if (!v)
+        return error(m, "ERR:MEMORY");
+    m.setWord(v->data, count);
+    std::copy_n(m.memory.begin() + ram::Op1, 9, m.memory.begin() + ram::Op(4));
+    m.setReg(regHL, v->entry);
+    m.setReg(regDE, v->data);
+    return RomResult::Done;
+}
+
 RomResult delVar(Machine& m)
 {
     // HL is the entry (Chk)FindSym gave; anything else matches no variable and is left alone.
@@ -975,6 +993,7 @@ constexpr RomRoutine Routines[] = {
     {0x42F1, "_ChkFindSym", chkFindSym, 2000},
     {0x42F4, "_FindSym", findSym, 2000},
     {0x430F, "_CreateReal", createReal, 3000},
+    {0x4315, "_CreateRList", createRList, 3000},
     {0x4327, "_CreateStrng", createSized<StrngObj>, 3000},
     {0x4339, "_CreateProg", createSized<ProgObj>, 3000},
     {0x4351, "_DelVar", delVar, 3000},

@@ -9,6 +9,7 @@
 #include "simulator/rom_calls.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <set>
@@ -20,11 +21,28 @@ namespace {
 // Where the OS's call of the program returns to: the program's last ret lands
 // here. An address in ROM that no routine uses.
 constexpr std::uint16_t ExitAddress = 0x0EF0;
+// What the OS's frames above the program's hold: a return into the OS's code
+// that a program reaches only by a ret too many.
+constexpr std::uint16_t OsReturnAddress = 0x2F5A;
 // SP as the program starts, with ExitAddress on top: the OS's own frames lie above.
 constexpr std::uint16_t EntrySp = 0xFFF0;
 // The stack's 400 bytes end here; below is the symbol table.
 constexpr std::uint16_t StackFloor = 0xFFFF - 400 + 1;
 constexpr std::uint64_t NoLimit = std::numeric_limits<std::uint64_t>::max();
+
+// Opcodes the fetch watches for, in one table so that the common fetch costs a
+// single look: the DD/FD prefixes (libz80ex runs them as steps of their own),
+// halt, and what may turn interrupts back on: ei and the second bytes of
+// reti/retn (also the plain instructions with those bytes: a needless look at
+// the interrupt is harmless).
+enum OpcodeKind : std::uint8_t { Plain, Prefix, Halt, InterruptsOn };
+constexpr std::array<std::uint8_t, 256> OpcodeKinds = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    kinds[0xDD] = kinds[0xFD] = Prefix;
+    kinds[0x76] = Halt;
+    kinds[0xFB] = kinds[0x4D] = kinds[0x45] = InterruptsOn;
+    return kinds;
+}();
 
 std::string hex4(std::uint16_t value)
 {
@@ -66,13 +84,48 @@ struct Simulator::State {
     std::uint64_t timeLimit = NoLimit;
     std::uint16_t lastPc = ProgramStart;
     std::int32_t selfWrite = -1; // an address of the program written by the last instruction
+    std::int32_t trapped = -1;   // an opcode fetch caught by readMemory in this step
+    std::int32_t skipBreakpointAt = -1; // the breakpoint a run starts on, which it runs past
+    std::uint16_t instructionAt = ProgramStart; // where the instruction being run started
+    bool instructionStarts = false;
+    bool sawHalt = false;
+    bool prefixed = false; // the step ran a DD/FD prefix: the instruction goes on in the next
+    bool stackAlarm = false;
+    // Set when an interrupt was due with IFF1 off: no use asking the CPU
+    // again until an ei, reti or retn (or the OS's handler) runs.
+    bool interruptsBlocked = false;
     bool loaded = false;
 
     std::uint16_t programEnd() const { return static_cast<std::uint16_t>(ProgramStart + program.size()); }
 
-    static Z80EX_BYTE readMemory(Z80EX_CONTEXT*, Z80EX_WORD address, int, void* user)
+    // Every opcode fetch passes here: one outside 8000h–BFFFh, or at a
+    // breakpoint, is caught before it runs (the CPU gets a nop, undone after
+    // the step), so that the run loop reads no register on the common path.
+    static Z80EX_BYTE readMemory(Z80EX_CONTEXT*, Z80EX_WORD address, int m1, void* user)
     {
-        return static_cast<State*>(user)->m.memory[address];
+        State& s = *static_cast<State*>(user);
+        const std::uint8_t value = s.m.memory[address];
+        if (m1) {
+            if (static_cast<unsigned>(address - 0x8000) >= 0x4000u ||
+                (s.breakpointCount != 0 && s.breakpoints[address] && address != s.skipBreakpointAt)) {
+                if (s.trapped < 0)
+                    s.trapped = address;
+                return 0x00;
+            }
+            if (s.instructionStarts) {
+                s.instructionAt = address;
+                s.instructionStarts = false;
+            }
+            if (const std::uint8_t kind = OpcodeKinds[value]) {
+                if (kind == Prefix)
+                    s.prefixed = true;
+                else if (kind == Halt)
+                    s.sawHalt = true;
+                else
+                    s.interruptsBlocked = false;
+            }
+        }
+        return value;
     }
     static void writeMemory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* user)
     {
@@ -82,6 +135,10 @@ struct Simulator::State {
         s.m.memory[address] = value;
         if (address >= ProgramStart && address < s.programEnd() && s.selfWrite < 0)
             s.selfWrite = address;
+        // Between the symbol table and the stack's last byte: only a stack
+        // that has outgrown its room writes there.
+        if (static_cast<unsigned>(address - (SymTable + 1)) < static_cast<unsigned>(StackFloor - SymTable - 1))
+            s.stackAlarm = true;
     }
     static Z80EX_BYTE readPort(Z80EX_CONTEXT*, Z80EX_WORD port, void* user) { return static_cast<State*>(user)->in(port & 0xFF); }
     static void writePort(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* user)
@@ -159,6 +216,7 @@ struct Simulator::State {
         m.memory[ram::Contrast] = 0x18;
         m.lcd.reset();
         m.keys.groupMask = 0xFF;
+        m.keys.presses.clear();
         m.keys.queuedDown.reset();
         m.keys.queuedUpAt = m.keys.nextQueuedAt = m.keys.lastFruitlessRead = 0;
         m.tStates = 0;
@@ -180,6 +238,9 @@ struct Simulator::State {
         m.setReg(regIM, 1);
         m.setReg(regIFF1, 1);
         m.setReg(regIFF2, 1);
+        // The OS's own frames above the program's: a ret too many lands in the OS's code.
+        for (std::uint16_t at = EntrySp + 2; at < 0xFFFE; at = static_cast<std::uint16_t>(at + 2))
+            m.setWord(at, OsReturnAddress);
         m.setReg(regSP, static_cast<std::uint16_t>(EntrySp + 2));
         m.push(ExitAddress);
         m.setReg(regPC, ProgramStart);
@@ -295,6 +356,8 @@ struct Simulator::State {
         case ExitAddress:
             return finish(Stop::Returned, Fault::None, lastPc, "returned to the OS after " + seconds(m.tStates));
         case 0x0000:
+            if (lastWasReturn())
+                break;
             return fault(Fault::Reset, lastPc, "crash",
                          "it goes to 0000h, where the calculator starts cold: RAM is cleared");
         case 0x0038:
@@ -365,6 +428,26 @@ struct Simulator::State {
             notes.push_back({address, std::move(message)});
     }
 
+    // What runs natively at a ROM address, for the trace.
+    std::string romTraceText(std::uint16_t pc) const
+    {
+        switch (pc) {
+        case ExitAddress: return "(the OS: the program has returned)";
+        case 0x0028: {
+            const std::string name = romName(m.word(m.word(m.reg(regSP))));
+            return "(b_call: " + (name.empty() ? std::string("?") : name) + ", native)";
+        }
+        case 0x0038: case 0x003A: return "(the OS's interrupt handler, native)";
+        case 0x000B: return "(the LCD delay, native)";
+        case 0x0050: return "(b_jump, native)";
+        case 0x0008: case 0x0010: case 0x0018: case 0x0020: case 0x0030: {
+            const std::string name = romName(restartEntry(static_cast<std::uint8_t>(pc)));
+            return "(rst " + hex4(pc).substr(2) + ": " + name + ", native)";
+        }
+        default: return "(ROM " + hex4(pc) + ")";
+        }
+    }
+
     TraceLine traceLine(std::uint16_t pc) const
     {
         TraceLine line;
@@ -377,6 +460,14 @@ struct Simulator::State {
         return line;
     }
 
+    Outcome sliceEnded()
+    {
+        outcome = Outcome{};
+        outcome.address = static_cast<std::uint16_t>(m.reg(regPC));
+        outcome.tStates = m.tStates;
+        return outcome;
+    }
+
     Outcome run(std::uint64_t budget, bool oneInstruction)
     {
         if (!loaded)
@@ -387,56 +478,74 @@ struct Simulator::State {
         }
         outcome = Outcome{};
         const std::uint64_t end = budget > NoLimit - m.tStates ? NoLimit : m.tStates + budget;
-        bool first = true;
+        const std::uint64_t stopAt = std::min(end, timeLimit);
         Z80EX_CONTEXT* const cpu = m.cpu;
+        // A breakpoint where the run starts is the one it stopped at: it runs on from there.
+        skipBreakpointAt = m.reg(regPC);
+        interruptsBlocked = false;
+        bool stepped = false;
+        bool halted = false;
         for (;;) {
-            if (m.tStates >= timeLimit)
-                return timeUp();
-            if (m.tStates >= end || (oneInstruction && !first)) {
-                outcome = Outcome{};
-                outcome.address = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regPC));
-                outcome.tStates = m.tStates;
-                return outcome;
+            if (m.tStates >= stopAt)
+                return m.tStates >= timeLimit ? timeUp() : sliceEnded();
+            if (oneInstruction && stepped)
+                return sliceEnded();
+            if (trace) {
+                const auto pc = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regPC));
+                const bool stops = breakpointCount != 0 && breakpoints[pc] && pc != skipBreakpointAt;
+                if (pc >= 0x8000 && pc < 0xC000 && !stops && !halted)
+                    trace(traceLine(pc));
             }
-            const auto pc = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regPC));
-            if (pc < 0x8000) {
+            trapped = -1;
+            instructionStarts = true;
+            int t = 0;
+            do {
+                prefixed = false;
+                t = z80ex_step(cpu);
+                m.tStates += static_cast<std::uint64_t>(t);
+            } while (prefixed && trapped < 0);
+            skipBreakpointAt = -1;
+
+            if (trapped >= 0) {
+                // The nop given for the caught fetch took no calculator time.
+                m.tStates -= static_cast<std::uint64_t>(t);
+                const auto at = static_cast<std::uint16_t>(trapped);
+                z80ex_set_reg(cpu, regPC, at);
+                if (at >= 0xC000) {
+                    const std::uint16_t from = lastPc;
+                    return finish(Stop::Fault, Fault::ExecutesAboveC000, from,
+                                  "crash at " + hex4(at) + ": the program runs code at C000h or above (it got there from " +
+                                      hex4(from) + " (" + decode(from).first + ")" +
+                                      (lastWasReturn() ? ", a ret: the stack was left unbalanced" : "") +
+                                      "); the calculator resets here: RAM is cleared");
+                }
+                if (at >= 0x8000)
+                    return finish(Stop::Breakpoint, Fault::None, at, "breakpoint at " + hex4(at) + " (" + decode(at).first + ")");
                 if (trace)
-                    trace(TraceLine{pc, {}, romName(pc).empty() ? "(ROM " + hex4(pc) + ")" : romName(pc) + " (native)"});
-                if (auto stop = inRom(pc))
+                    trace(TraceLine{at, {}, romTraceText(at)});
+                if (auto stop = inRom(at))
                     return *stop;
-                first = false;
+                stepped = true;
+                interruptsBlocked = false; // the OS's handler, or a routine, may have changed IFF1
                 continue;
             }
-            if (pc >= 0xC000) {
-                const std::uint16_t from = lastPc;
-                return finish(Stop::Fault, Fault::ExecutesAboveC000, from,
-                              "crash at " + hex4(pc) + ": the program runs code at C000h or above (it got there from " +
-                                  hex4(from) + " (" + decode(from).first + ")" +
-                                  (lastWasReturn() ? ", a ret: the stack was left unbalanced" : "") +
-                                  "); the calculator resets here: RAM is cleared");
-            }
-            if (breakpointCount != 0 && breakpoints[pc] && !first)
-                return finish(Stop::Breakpoint, Fault::None, pc, "breakpoint at " + hex4(pc) + " (" + decode(pc).first + ")");
-            first = false;
-            if (trace)
-                trace(traceLine(pc));
-            const auto sp0 = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regSP));
+            stepped = true;
+            const std::uint16_t pc = instructionAt;
             lastPc = pc;
-            do
-                m.tStates += static_cast<std::uint64_t>(z80ex_step(cpu));
-            while (z80ex_last_op_type(cpu) != 0);
 
-            const auto sp = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regSP));
-            if (sp < sp0 && sp0 - sp <= 2) {
-                if (sp < StackFloor && sp0 >= StackFloor && sp > programEnd())
+            if (stackAlarm) {
+                stackAlarm = false;
+                const auto sp = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regSP));
+                if (sp < StackFloor && sp > programEnd())
                     return fault(Fault::StackOverflow, pc, "crash",
                                  "the stack has grown past its 400 bytes (SP = " + hex4(sp) +
                                      ") into the symbol table: the calculator's variables are overwritten");
-                if (sp < programEnd() && sp0 >= programEnd() && sp >= ProgramStart)
-                    return fault(Fault::StackIntoProgram, pc, "crash",
-                                 "the stack has grown down into the program's own bytes (SP = " + hex4(sp) + ")");
             }
             if (selfWrite >= 0) {
+                const auto sp = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regSP));
+                if (sp < programEnd() && sp >= ProgramStart && static_cast<std::uint16_t>(selfWrite) >= sp)
+                    return fault(Fault::StackIntoProgram, pc, "crash",
+                                 "the stack has grown down into the program's own bytes (SP = " + hex4(sp) + ")");
                 note(pc, "note at " + hex4(pc) + " (" + decode(pc).first + "): the program writes into its own code, at " +
                              hex4(static_cast<std::uint16_t>(selfWrite)));
                 selfWrite = -1;
@@ -450,23 +559,32 @@ struct Simulator::State {
                     m.onPending = true;
                 }
             }
-            if ((m.timerPending || m.onPending) && z80ex_get_reg(cpu, regIFF1))
-                m.tStates += static_cast<std::uint64_t>(z80ex_int(cpu));
-            if (z80ex_doing_halt(cpu)) {
-                if (!z80ex_get_reg(cpu, regIFF1))
-                    return fault(Fault::HaltWithInterruptsOff, pc, "freeze",
-                                 "halt with interrupts off: nothing can wake the CPU, and the calculator freezes until "
-                                 "its batteries come out");
-                if (!(m.interruptMask & 0x03))
-                    return fault(Fault::HaltWithInterruptsOff, pc, "freeze",
-                                 "halt with every interrupt source off at port 03h: nothing can wake the CPU, and the "
-                                 "calculator freezes until its batteries come out");
-                // Asleep until the next tick: the time passes at once.
-                if (!(m.interruptMask & 0x02)) {
-                    if (m.keys.presses.empty() || m.keys.presses.front() != Key::On)
-                        return waitingForKey(pc, ": halted until ON is pressed");
+            if ((m.timerPending || m.onPending) && !interruptsBlocked) {
+                const int taken = z80ex_int(cpu);
+                if (taken > 0) {
+                    m.tStates += static_cast<std::uint64_t>(taken);
+                    halted = false;
+                } else if (!z80ex_get_reg(cpu, regIFF1)) {
+                    interruptsBlocked = true;
                 }
-                m.tStates = std::max(m.tStates, std::min({m.nextTick, end, timeLimit}));
+            }
+            if (sawHalt || halted) {
+                sawHalt = false;
+                halted = z80ex_doing_halt(cpu) != 0;
+                if (halted) {
+                    if (!z80ex_get_reg(cpu, regIFF1))
+                        return fault(Fault::HaltWithInterruptsOff, pc, "freeze",
+                                     "halt with interrupts off: nothing can wake the CPU, and the calculator freezes until "
+                                     "its batteries come out");
+                    if (!(m.interruptMask & 0x03))
+                        return fault(Fault::HaltWithInterruptsOff, pc, "freeze",
+                                     "halt with every interrupt source off at port 03h: nothing can wake the CPU, and the "
+                                     "calculator freezes until its batteries come out");
+                    if (!(m.interruptMask & 0x02) && (m.keys.presses.empty() || m.keys.presses.front() != Key::On))
+                        return waitingForKey(pc, ": halted until ON is pressed");
+                    // Asleep until the next tick: the time passes at once.
+                    m.tStates = std::max(m.tStates, std::min(m.nextTick, stopAt));
+                }
             }
         }
     }
@@ -597,11 +715,17 @@ std::vector<std::string> Simulator::homeText() const
 
 void Simulator::pressKey(Key key)
 {
+    if (static_cast<std::size_t>(key) >= state_->m.keys.held.size())
+        return;
     state_->m.keys.held[static_cast<std::size_t>(key)] = true;
     state_->m.keys.presses.push_back(key);
 }
 
-void Simulator::releaseKey(Key key) { state_->m.keys.held[static_cast<std::size_t>(key)] = false; }
+void Simulator::releaseKey(Key key)
+{
+    if (static_cast<std::size_t>(key) < state_->m.keys.held.size())
+        state_->m.keys.held[static_cast<std::size_t>(key)] = false;
+}
 
 void Simulator::queueKey(Key key) { state_->m.keys.presses.push_back(key); }
 

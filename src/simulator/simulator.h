@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvel::simulator {
@@ -139,10 +140,11 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     // Puts the program's bytes (those after BBh 6Dh) at 9D95h and sets the
-    // calculator up as Asm( leaves it; variables set by setVariable() stay.
+    // calculator up as Asm( leaves it; variables set by setVariable() stay,
+    // keys held stay held, queued presses go.
     // False with why when the program does not fit below C000h or is empty.
     bool load(std::span<const std::uint8_t> program, std::string& problem);
-    // Starts the loaded program again from the beginning.
+    // Starts the loaded program again from the beginning (as load() does).
     void restart();
 
     // Presets a variable as --var does: "A"–"Z", "theta", "Ans" = a real

@@ -170,6 +170,9 @@ void Variables::remove(const Variable& variable)
                                  [&](const Variable& v) { return v.entry == variable.entry; });
     if (at == variables_.end())
         return;
+    std::uint32_t tableSize = 0;
+    for (const Variable& v : variables_)
+        tableSize += entrySize(v.name);
     // The data above it moves down, as the OS closes the gap; entries follow.
     const std::uint16_t start = at->data, size = at->size;
     std::copy(ram_ + start + size, ram_ + heapEnd_, ram_ + start);
@@ -178,8 +181,8 @@ void Variables::remove(const Variable& variable)
     for (Variable& v : variables_)
         if (v.data > start)
             v.data = static_cast<std::uint16_t>(v.data - size);
-    // The old entries' bytes are cleared so that no stale entry is read.
-    std::fill(ram_ + SymTable - 0x200, ram_ + SymTable + 1, 0);
+    // The old table's bytes are cleared so that no stale entry is read.
+    std::fill(ram_ + SymTable + 1 - tableSize, ram_ + SymTable + 1, 0);
     writeEntry(Variable{});
 }
 

@@ -1,0 +1,202 @@
+// run: the program on the simulated TI-83 Plus, and one line saying how it
+// ended; the home screen's text, a picture of the screen and a trace on request.
+
+#include "cli/cli_input.h"
+#include "cli/command.h"
+#include "files/safe_write.h"
+#include "simulator/simulator.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <optional>
+
+namespace quorvel::cli {
+
+namespace {
+
+// The statuses run adds: the program waits for a key or used its time.
+constexpr auto StillRunning = static_cast<ExitStatus>(3);
+
+struct RunOptions {
+    std::vector<simulator::Key> keys;
+    double seconds = 10;
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::optional<std::string> screen;
+    int scale = 1;
+    bool text = false;
+    bool trace = false;
+    std::optional<std::string> source;
+};
+
+std::optional<std::vector<simulator::Key>> readKeys(const std::string& list, ExitStatus& status)
+{
+    std::vector<simulator::Key> keys;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!name.empty() && name.front() == ' ')
+            name.erase(name.begin());
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        const std::optional<simulator::Key> key = simulator::keyNamed(name);
+        if (!key) {
+            status = usageError(name.empty() ? std::string("--keys has an empty key name")
+                                             : "--keys: '" + printable(name) +
+                                                   "' is no key (the sk names without sk: Enter, Clear, Up, 2nd, "
+                                                   "Alpha, 5, Math, …, and On)");
+            return std::nullopt;
+        }
+        keys.push_back(*key);
+        if (comma == std::string::npos)
+            return keys;
+        start = comma + 1;
+    }
+}
+
+std::optional<RunOptions> runOptions(const std::vector<std::string>& arguments, ExitStatus& status)
+{
+    RunOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool takesValue = argument == "--keys" || argument == "--seconds" || argument == "--var" ||
+                                argument == "--screen" || argument == "--scale";
+        if (takesValue && i + 1 == arguments.size()) {
+            status = usageError(argument + " needs a value");
+        } else if (argument == "--keys") {
+            auto keys = readKeys(arguments[++i], status);
+            if (keys)
+                options.keys.insert(options.keys.end(), keys->begin(), keys->end());
+        } else if (argument == "--seconds") {
+            const std::string& value = arguments[++i];
+            double seconds = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (error != std::errc() || end != value.data() + value.size() || !(seconds > 0) || seconds > 3600)
+                status = usageError("--seconds takes calculator seconds above 0, at most 3600 ('" + printable(value) + "')");
+            options.seconds = seconds;
+        } else if (argument == "--var") {
+            const std::string& value = arguments[++i];
+            const std::size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0)
+                status = usageError("--var takes NAME=VALUE ('" + printable(value) + "')");
+            else
+                options.variables.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        } else if (argument == "--screen") {
+            options.screen = arguments[++i];
+        } else if (argument == "--scale") {
+            const std::string& value = arguments[++i];
+            int scale = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+            if (error != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 16)
+                status = usageError("--scale takes a whole number from 1 to 16 ('" + printable(value) + "')");
+            options.scale = scale;
+        } else if (argument == "--text") {
+            options.text = true;
+        } else if (argument == "--trace") {
+            options.trace = true;
+        } else if (argument.size() > 1 && argument.front() == '-') {
+            status = usageError("run has no option '" + printable(argument) + "'");
+        } else if (options.source) {
+            status = usageError("run takes one FILE");
+        } else {
+            options.source = argument;
+        }
+        if (status != ExitStatus::Ok)
+            return std::nullopt;
+    }
+    if (!options.source) {
+        status = usageError("run needs a FILE with the program (or - for standard input)");
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::vector<std::uint8_t> programBytes(const std::string& digits)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+        unsigned value = 0;
+        std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+    return bytes;
+}
+
+std::string traceLine(const simulator::TraceLine& line)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text += Digits[(line.address >> shift) & 0x0F];
+    text += '\t';
+    for (const std::uint8_t byte : line.bytes) {
+        text += Digits[byte >> 4];
+        text += Digits[byte & 0x0F];
+    }
+    text += '\t';
+    text += line.instruction;
+    text += '\n';
+    return text;
+}
+
+} // namespace
+
+ExitStatus runCommand(const Context& context, const std::vector<std::string>& arguments)
+{
+    ExitStatus status = ExitStatus::Ok;
+    const std::optional<RunOptions> options = runOptions(arguments, status);
+    if (!options)
+        return status;
+    const ProgramInput input = readProgramInput(*options->source, files::HexTextRule::WholeBytes);
+    if (!input.ok())
+        return ExitStatus::Usage; // the reader said why
+    const std::vector<std::uint8_t> bytes = programBytes(input.program.digits);
+
+    simulator::Simulator calculator(context.tables);
+    for (const auto& [name, value] : options->variables) {
+        const std::string problem = calculator.setVariable(name, value);
+        if (!problem.empty())
+            return usageError("--var: " + problem);
+    }
+    std::string problem;
+    if (!calculator.load(bytes, problem)) {
+        std::cerr << "quorvel-cli: " << input.shownName << ": " << problem << '\n';
+        return ExitStatus::Usage;
+    }
+    for (const simulator::Key key : options->keys)
+        calculator.queueKey(key);
+    if (options->trace)
+        calculator.setTrace([&](const simulator::TraceLine& line) { context.out.write(traceLine(line)); });
+    calculator.setTimeLimit(static_cast<std::uint64_t>(std::llround(options->seconds * simulator::ClockHz)));
+    const simulator::Outcome outcome = calculator.run(std::numeric_limits<std::uint64_t>::max());
+
+    for (const simulator::Note& note : calculator.notes())
+        std::cerr << "quorvel-cli: " << note.message << '\n';
+    if (calculator.queuedKeys() != 0)
+        std::cerr << "quorvel-cli: note: " << calculator.queuedKeys() << " of the keys given to --keys "
+                  << (calculator.queuedKeys() == 1 ? "was" : "were") << " not read\n";
+    context.out.write(outcome.message + '\n');
+    if (options->text)
+        for (const std::string& line : calculator.homeText())
+            context.out.write(line + '\n');
+    if (options->screen) {
+        const std::vector<std::uint8_t> png = simulator::screenPng(calculator.screen(), options->scale);
+        const std::string why = files::writeFileSafely(*options->screen, png);
+        if (!why.empty()) {
+            std::cerr << "quorvel-cli: cannot write " << printable(*options->screen) << ": " << why << '\n';
+            return ExitStatus::Usage;
+        }
+    }
+    switch (outcome.stop) {
+    case simulator::Stop::Returned:
+        return ExitStatus::Ok;
+    case simulator::Stop::Fault:
+        return ExitStatus::Failed;
+    default:
+        return StillRunning;
+    }
+}
+
+} // namespace quorvel::cli
