@@ -497,7 +497,7 @@ void CalculatorWindow::showBar()
     bar->show();
 }
 
-QString CalculatorWindow::barText() const { return bar->isVisible() || !bar->isHidden() ? bar->text() : QString(); }
+QString CalculatorWindow::barText() const { return bar->isHidden() ? QString() : bar->text(); }
 
 void CalculatorWindow::updateActions()
 {

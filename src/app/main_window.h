@@ -236,6 +236,7 @@ private:
     // The calculator window and its hooks (main_window_calculator.cpp).
     void buildCalculatorActions();
     void buildCalculatorWindow();
+    void connectCalculatorHooks();
     void showRunMarks(std::optional<std::uint16_t> next);
     void goToAddress(std::uint16_t address);
     void programOpened(const QString& path);

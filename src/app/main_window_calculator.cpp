@@ -51,11 +51,22 @@ void Form1::buildCalculatorWindow()
     calculatorWindow_->programText = [this] { return Text3->toPlainText(); };
     connect(calculatorWindow_, &CalculatorWindow::stoppedAt, this, &Form1::showRunMarks);
     connect(calculatorWindow_, &CalculatorWindow::addressClicked, this, &Form1::goToAddress);
+}
+
+void Form1::connectCalculatorHooks()
+{
+    connect(sourceWindow_, &SourceWindow::runRequested, this, &Form1::runProgram);
     connect(sourceWindow_, &SourceWindow::breakpointsChanged, this, [this] {
-        calculatorWindow_->setBreakpoints(sourceWindow_->breakpointAddresses());
-        showRunMarks(calculatorWindow_->control().status() == debugger::RunControl::Status::Paused
-                         ? std::optional<std::uint16_t>(calculatorWindow_->control().pc())
-                         : std::nullopt);
+        std::optional<std::uint16_t> next;
+        if (calculatorWindow_) {
+            calculatorWindow_->setBreakpoints(sourceWindow_->breakpointAddresses());
+            if (calculatorWindow_->control().status() == debugger::RunControl::Status::Paused)
+                next = calculatorWindow_->control().pc();
+        }
+        std::set<std::int64_t> breakpoints;
+        for (const std::uint16_t address : sourceWindow_->breakpointAddresses())
+            breakpoints.insert(address);
+        listing_->setRunMarks(next ? std::optional<std::int64_t>(*next) : std::nullopt, std::move(breakpoints));
     });
 }
 

@@ -41,7 +41,7 @@ void Form1::buildSourceWindow()
         return assembler::assemble(source, commands_, sourceNames_.equates());
     };
     showSourceAction->setEnabled(true);
-    connect(sourceWindow_, &SourceWindow::runRequested, this, &Form1::runProgram);
+    connectCalculatorHooks();
 }
 
 SourceWindow* Form1::sourceWindow() const { return sourceWindow_; }
