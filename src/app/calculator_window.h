@@ -16,7 +16,6 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTimer;

@@ -10,7 +10,6 @@
 #include "simulator/simulator.h"
 
 #include <cstdint>
-#include <deque>
 #include <set>
 #include <span>
 #include <string>
