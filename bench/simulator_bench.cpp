@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace quorvel::bench {
@@ -77,6 +78,48 @@ void BM_TightLoopBareZ80ex(benchmark::State& state)
     state.counters["Tstates/s"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TightLoopBareZ80ex)->Unit(benchmark::kMillisecond);
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The two alternately, a slice of each per round, so that a busy machine's
+// drift hits both alike: the ratio of their speeds (simulator / bare, on the
+// thread's CPU time) is the figure to read.
+void BM_TightLoopSimulatorOverBare(benchmark::State& state)
+{
+    constexpr std::uint64_t Round = ClockHz / 100;
+    Simulator calculator(tables());
+    std::string problem;
+    calculator.load(TightLoop, problem);
+    Bare bare;
+    std::copy(TightLoop.begin(), TightLoop.end(), bare.memory.begin() + ProgramStart);
+    Z80EX_CONTEXT* cpu = z80ex_create(Bare::read, &bare, Bare::write, &bare, Bare::in, &bare, Bare::out, &bare, Bare::vector, &bare);
+    z80ex_set_reg(cpu, regPC, ProgramStart);
+    z80ex_set_reg(cpu, regSP, 0xFFF0);
+    double simulatorSeconds = 0, bareSeconds = 0;
+    std::uint64_t simulatorT = 0, bareT = 0;
+    for (auto _ : state) {
+        double start = threadSeconds();
+        std::uint64_t t = 0;
+        while (t < Round)
+            t += static_cast<std::uint64_t>(z80ex_step(cpu));
+        bareSeconds += threadSeconds() - start;
+        bareT += t;
+        start = threadSeconds();
+        const std::uint64_t before = calculator.tStates();
+        benchmark::DoNotOptimize(calculator.run(Round));
+        simulatorSeconds += threadSeconds() - start;
+        simulatorT += calculator.tStates() - before;
+    }
+    z80ex_destroy(cpu);
+    state.counters["simulator/bare"] = (static_cast<double>(simulatorT) / simulatorSeconds) /
+                                       (static_cast<double>(bareT) / bareSeconds);
+}
+BENCHMARK(BM_TightLoopSimulatorOverBare)->Unit(benchmark::kMillisecond);
 
 // ClrLCDFull, HomeUp, PutS of 128 characters (the whole home screen), ret.
 std::vector<std::uint8_t> fillScreen()

@@ -80,20 +80,27 @@ struct Simulator::State {
     std::set<std::uint16_t> notedAt;
     std::vector<bool> breakpoints = std::vector<bool>(0x10000, false);
     int breakpointCount = 0;
+    // Opcode fetches from 8000h up to 8000h + fetchWindow run without a look:
+    // all of RAM below C000h, or none while a breakpoint is set.
+    unsigned fetchWindow = 0x4000;
     std::function<void(const TraceLine&)> trace;
     std::uint64_t timeLimit = NoLimit;
-    std::uint16_t lastPc = ProgramStart;
-    std::int32_t selfWrite = -1; // an address of the program written by the last instruction
-    std::int32_t trapped = -1;   // an opcode fetch caught by readMemory in this step
+    // What the memory callbacks saw in this step, for the run loop to look at
+    // (one test of a word on the common path).
+    enum Attention : unsigned { Trapped = 1, Prefixed = 2, SawHalt = 4, SelfWrite = 8, StackAlarm = 16 };
+    unsigned attention = 0;
+    std::uint16_t trapped = 0;   // the opcode fetch caught by readMemory (Trapped)
+    std::uint16_t selfWrite = 0; // an address of the program written by the last instruction (SelfWrite)
     std::int32_t skipBreakpointAt = -1; // the breakpoint a run starts on, which it runs past
     std::uint16_t instructionAt = ProgramStart; // where the instruction being run started
     bool instructionStarts = false;
-    bool sawHalt = false;
-    bool prefixed = false; // the step ran a DD/FD prefix: the instruction goes on in the next
-    bool stackAlarm = false;
+
     // Set when an interrupt was due with IFF1 off: no use asking the CPU
     // again until an ei, reti or retn (or the OS's handler) runs.
     bool interruptsBlocked = false;
+    // An interrupt is due and may be taken: (timerPending or onPending) and not interruptsBlocked.
+    bool wantInterrupt = false;
+    void refreshInterrupt() { wantInterrupt = (m.timerPending || m.onPending) && !interruptsBlocked; }
     bool loaded = false;
 
     std::uint16_t programEnd() const { return static_cast<std::uint16_t>(ProgramStart + program.size()); }
@@ -106,10 +113,14 @@ struct Simulator::State {
         State& s = *static_cast<State*>(user);
         const std::uint8_t value = s.m.memory[address];
         if (m1) {
-            if (static_cast<unsigned>(address - 0x8000) >= 0x4000u ||
-                (s.breakpointCount != 0 && s.breakpoints[address] && address != s.skipBreakpointAt)) {
-                if (s.trapped < 0)
+            // Outside the window (all of it while breakpoints are set): a closer look.
+            if (static_cast<unsigned>(address - 0x8000) >= s.fetchWindow &&
+                (static_cast<unsigned>(address - 0x8000) >= 0x4000u ||
+                 (s.breakpoints[address] && address != s.skipBreakpointAt))) {
+                if (!(s.attention & Trapped)) {
                     s.trapped = address;
+                    s.attention |= Trapped;
+                }
                 return 0x00;
             }
             if (s.instructionStarts) {
@@ -118,11 +129,13 @@ struct Simulator::State {
             }
             if (const std::uint8_t kind = OpcodeKinds[value]) {
                 if (kind == Prefix)
-                    s.prefixed = true;
+                    s.attention |= Prefixed;
                 else if (kind == Halt)
-                    s.sawHalt = true;
-                else
+                    s.attention |= SawHalt;
+                else if (s.interruptsBlocked) {
                     s.interruptsBlocked = false;
+                    s.refreshInterrupt();
+                }
             }
         }
         return value;
@@ -133,12 +146,14 @@ struct Simulator::State {
         if (address < 0x8000)
             return; // Flash: a write changes nothing
         s.m.memory[address] = value;
-        if (address >= ProgramStart && address < s.programEnd() && s.selfWrite < 0)
+        if (address >= ProgramStart && address < s.programEnd() && !(s.attention & SelfWrite)) {
             s.selfWrite = address;
+            s.attention |= SelfWrite;
+        }
         // Between the symbol table and the stack's last byte: only a stack
         // that has outgrown its room writes there.
         if (static_cast<unsigned>(address - (SymTable + 1)) < static_cast<unsigned>(StackFloor - SymTable - 1))
-            s.stackAlarm = true;
+            s.attention |= StackAlarm;
     }
     static Z80EX_BYTE readPort(Z80EX_CONTEXT*, Z80EX_WORD port, void* user) { return static_cast<State*>(user)->in(port & 0xFF); }
     static void writePort(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void* user)
@@ -178,6 +193,7 @@ struct Simulator::State {
             m.interruptMask = value;
             if (!(value & 0x02)) m.timerPending = false;
             if (!(value & 0x01)) m.onPending = false;
+            refreshInterrupt();
             break;
         case 0x04: m.timerSpeed = static_cast<std::uint8_t>((value >> 1) & 0x03); break;
         case 0x06: m.bankA = value; break;
@@ -247,8 +263,8 @@ struct Simulator::State {
         outcome = Outcome{};
         notes.clear();
         notedAt.clear();
-        lastPc = ProgramStart;
-        selfWrite = -1;
+        instructionAt = ProgramStart;
+        attention = 0;
     }
 
     // The instruction at address as the listing shows it, and its facts.
@@ -297,7 +313,7 @@ struct Simulator::State {
 
     bool lastWasReturn() const
     {
-        const auto decoded = decode(lastPc).second;
+        const auto decoded = decode(instructionAt).second;
         return decoded && decoded->facts->flow == Flow::Return;
     }
 
@@ -313,8 +329,8 @@ struct Simulator::State {
         const std::uint16_t pc = m.reg(regPC);
         // A program that kept reading the keypad in its last tenth of a second waits for a key.
         if (m.keys.lastFruitlessRead != 0 && m.tStates - (m.keys.lastFruitlessRead - 1) < ClockHz / 10)
-            return waitingForKey(pc < 0x8000 ? lastPc : pc, ": it keeps reading the keypad and no key comes");
-        const std::uint16_t at = pc < 0x8000 ? lastPc : pc;
+            return waitingForKey(pc < 0x8000 ? instructionAt : pc, ": it keeps reading the keypad and no key comes");
+        const std::uint16_t at = pc < 0x8000 ? instructionAt : pc;
         return finish(Stop::OutOfTime, Fault::None, at,
                       "still running after " + seconds(m.tStates) + ", at " + hex4(at) + " (" + decode(at).first + ")");
     }
@@ -354,11 +370,11 @@ struct Simulator::State {
     {
         switch (pc) {
         case ExitAddress:
-            return finish(Stop::Returned, Fault::None, lastPc, "returned to the OS after " + seconds(m.tStates));
+            return finish(Stop::Returned, Fault::None, instructionAt, "returned to the OS after " + seconds(m.tStates));
         case 0x0000:
             if (lastWasReturn())
                 break;
-            return fault(Fault::Reset, lastPc, "crash",
+            return fault(Fault::Reset, instructionAt, "crash",
                          "it goes to 0000h, where the calculator starts cold: RAM is cleared");
         case 0x0038:
         case 0x003A:
@@ -409,15 +425,15 @@ struct Simulator::State {
             break;
         }
         if (lastWasReturn())
-            return fault(Fault::UnbalancedReturn, lastPc, "crash",
+            return fault(Fault::UnbalancedReturn, instructionAt, "crash",
                          "this ret goes to " + hex4(pc) +
                              " in ROM, not back to the OS: the stack was left unbalanced (a push without its pop, or a pop too many)");
         const std::string name = pc >= 0x4000 ? romName(pc) : std::string();
         if (!name.empty())
-            return fault(Fault::JumpIntoRom, lastPc, "crash",
+            return fault(Fault::JumpIntoRom, instructionAt, "crash",
                          "it jumps into ROM at " + hex4(pc) + ", the entry point of " + name +
                              ", which programs reach only through b_call: another Flash page is there when a program runs");
-        return fault(Fault::JumpIntoRom, lastPc, "crash",
+        return fault(Fault::JumpIntoRom, instructionAt, "crash",
                      "it jumps into ROM at " + hex4(pc) +
                          ", where no routine Quorvel provides is; the calculator would run whatever is there");
     }
@@ -483,36 +499,65 @@ struct Simulator::State {
         // A breakpoint where the run starts is the one it stopped at: it runs on from there.
         skipBreakpointAt = m.reg(regPC);
         interruptsBlocked = false;
+        refreshInterrupt();
         bool stepped = false;
-        bool halted = false;
+        bool halted = z80ex_doing_halt(cpu) != 0;
+        const bool tracing = static_cast<bool>(trace);
+        std::uint64_t nextEvent = std::min(stopAt, m.nextTick);
         for (;;) {
-            if (m.tStates >= stopAt)
-                return m.tStates >= timeLimit ? timeUp() : sliceEnded();
+            if (m.tStates >= nextEvent) {
+                if (m.tStates >= stopAt)
+                    return m.tStates >= timeLimit ? timeUp() : sliceEnded();
+                if (m.tStates >= m.nextTick) {
+                    m.nextTick += tickPeriod();
+                    if (m.interruptMask & 0x02)
+                        m.timerPending = true;
+                    if (!m.keys.presses.empty() && m.keys.presses.front() == Key::On && (m.interruptMask & 0x01)) {
+                        m.keys.presses.pop_front();
+                        m.onPending = true;
+                    }
+                    refreshInterrupt();
+                }
+                nextEvent = std::min(stopAt, m.nextTick);
+            }
+            if (wantInterrupt) {
+                const int taken = z80ex_int(cpu);
+                if (taken > 0) {
+                    m.tStates += static_cast<std::uint64_t>(taken);
+                    halted = false;
+                } else if (!z80ex_get_reg(cpu, regIFF1)) {
+                    interruptsBlocked = true;
+                    refreshInterrupt();
+                }
+            }
             if (oneInstruction && stepped)
                 return sliceEnded();
-            if (trace) {
+            if (tracing) {
                 const auto pc = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regPC));
                 const bool stops = breakpointCount != 0 && breakpoints[pc] && pc != skipBreakpointAt;
                 if (pc >= 0x8000 && pc < 0xC000 && !stops && !halted)
                     trace(traceLine(pc));
             }
-            trapped = -1;
+            attention = 0;
             instructionStarts = true;
             int t = 0;
             do {
-                prefixed = false;
+                attention &= ~static_cast<unsigned>(Prefixed);
                 t = z80ex_step(cpu);
                 m.tStates += static_cast<std::uint64_t>(t);
-            } while (prefixed && trapped < 0);
+            } while ((attention & (Prefixed | Trapped)) == Prefixed);
+            stepped = true;
             skipBreakpointAt = -1;
+            if (attention == 0 && !halted)
+                continue;
 
-            if (trapped >= 0) {
+            if (attention & Trapped) {
                 // The nop given for the caught fetch took no calculator time.
                 m.tStates -= static_cast<std::uint64_t>(t);
-                const auto at = static_cast<std::uint16_t>(trapped);
+                const std::uint16_t at = trapped;
                 z80ex_set_reg(cpu, regPC, at);
                 if (at >= 0xC000) {
-                    const std::uint16_t from = lastPc;
+                    const std::uint16_t from = instructionAt;
                     return finish(Stop::Fault, Fault::ExecutesAboveC000, from,
                                   "crash at " + hex4(at) + ": the program runs code at C000h or above (it got there from " +
                                       hex4(from) + " (" + decode(from).first + ")" +
@@ -521,55 +566,32 @@ struct Simulator::State {
                 }
                 if (at >= 0x8000)
                     return finish(Stop::Breakpoint, Fault::None, at, "breakpoint at " + hex4(at) + " (" + decode(at).first + ")");
-                if (trace)
+                if (tracing)
                     trace(TraceLine{at, {}, romTraceText(at)});
                 if (auto stop = inRom(at))
                     return *stop;
-                stepped = true;
                 interruptsBlocked = false; // the OS's handler, or a routine, may have changed IFF1
+                refreshInterrupt();
+                nextEvent = std::min(stopAt, m.nextTick);
                 continue;
             }
-            stepped = true;
             const std::uint16_t pc = instructionAt;
-            lastPc = pc;
-
-            if (stackAlarm) {
-                stackAlarm = false;
+            if (attention & StackAlarm) {
                 const auto sp = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regSP));
                 if (sp < StackFloor && sp > programEnd())
                     return fault(Fault::StackOverflow, pc, "crash",
                                  "the stack has grown past its 400 bytes (SP = " + hex4(sp) +
                                      ") into the symbol table: the calculator's variables are overwritten");
             }
-            if (selfWrite >= 0) {
+            if (attention & SelfWrite) {
                 const auto sp = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regSP));
-                if (sp < programEnd() && sp >= ProgramStart && static_cast<std::uint16_t>(selfWrite) >= sp)
+                if (sp < programEnd() && sp >= ProgramStart && selfWrite >= sp)
                     return fault(Fault::StackIntoProgram, pc, "crash",
                                  "the stack has grown down into the program's own bytes (SP = " + hex4(sp) + ")");
                 note(pc, "note at " + hex4(pc) + " (" + decode(pc).first + "): the program writes into its own code, at " +
-                             hex4(static_cast<std::uint16_t>(selfWrite)));
-                selfWrite = -1;
+                             hex4(selfWrite));
             }
-            if (m.tStates >= m.nextTick) {
-                m.nextTick += tickPeriod();
-                if (m.interruptMask & 0x02)
-                    m.timerPending = true;
-                if (!m.keys.presses.empty() && m.keys.presses.front() == Key::On && (m.interruptMask & 0x01)) {
-                    m.keys.presses.pop_front();
-                    m.onPending = true;
-                }
-            }
-            if ((m.timerPending || m.onPending) && !interruptsBlocked) {
-                const int taken = z80ex_int(cpu);
-                if (taken > 0) {
-                    m.tStates += static_cast<std::uint64_t>(taken);
-                    halted = false;
-                } else if (!z80ex_get_reg(cpu, regIFF1)) {
-                    interruptsBlocked = true;
-                }
-            }
-            if (sawHalt || halted) {
-                sawHalt = false;
+            if ((attention & SawHalt) || halted) {
                 halted = z80ex_doing_halt(cpu) != 0;
                 if (halted) {
                     if (!z80ex_get_reg(cpu, regIFF1))
@@ -583,7 +605,7 @@ struct Simulator::State {
                     if (!(m.interruptMask & 0x02) && (m.keys.presses.empty() || m.keys.presses.front() != Key::On))
                         return waitingForKey(pc, ": halted until ON is pressed");
                     // Asleep until the next tick: the time passes at once.
-                    m.tStates = std::max(m.tStates, std::min(m.nextTick, stopAt));
+                    m.tStates = std::max(m.tStates, nextEvent);
                 }
             }
         }
@@ -648,6 +670,7 @@ void Simulator::addBreakpoint(std::uint16_t address)
         state_->breakpoints[address] = true;
         ++state_->breakpointCount;
     }
+    state_->fetchWindow = 0;
 }
 
 void Simulator::removeBreakpoint(std::uint16_t address)
@@ -656,12 +679,15 @@ void Simulator::removeBreakpoint(std::uint16_t address)
         state_->breakpoints[address] = false;
         --state_->breakpointCount;
     }
+    if (state_->breakpointCount == 0)
+        state_->fetchWindow = 0x4000;
 }
 
 void Simulator::clearBreakpoints()
 {
     std::fill(state_->breakpoints.begin(), state_->breakpoints.end(), false);
     state_->breakpointCount = 0;
+    state_->fetchWindow = 0x4000;
 }
 
 Registers Simulator::registers() const

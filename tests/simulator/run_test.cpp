@@ -111,6 +111,17 @@ TEST(Run, StepBreakpointsAndRegistersForTheWindow)
     // Going on from a breakpoint runs its instruction.
     EXPECT_EQ(calculator.run(1'000'000).stop, Stop::Returned);
     EXPECT_EQ(calculator.registers().af >> 8, 6);
+
+    // A breakpoint a loop comes back to stops it each time round.
+    ASSERT_TRUE(calculator.load(program(" ld b,3\nloop: inc c\n djnz loop\n ret"), problem));
+    calculator.addBreakpoint(0x9D97);
+    int stops = 0;
+    while (calculator.run(1'000'000).stop == Stop::Breakpoint)
+        ++stops;
+    EXPECT_EQ(stops, 3);
+    EXPECT_EQ(calculator.outcome().stop, Stop::Returned);
+    calculator.clearBreakpoints();
+    ASSERT_TRUE(calculator.load(program(" ld a,5\n ld hl,$1234\n scf\n inc a\n ret"), problem));
     calculator.restart();
     EXPECT_EQ(calculator.registers().pc, ProgramStart);
     EXPECT_EQ(calculator.run(3).stop, Stop::None) << "a slice ends with the program still running";
