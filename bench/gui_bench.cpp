@@ -1,6 +1,7 @@
 // The Decompiler-mode keystroke on the longest program: the change handler with
 // its whole pass and the listing update, and a real typed byte through the box.
 
+#include "app/calculator_window.h"
 #include "app/look.h"
 #include "app/main_window.h"
 #include "app/source_window.h"
@@ -8,12 +9,16 @@
 #include "program_maker.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace quorvel::bench {
 namespace {
@@ -141,6 +146,96 @@ void BM_KeystrokeWithTheSourceWindowOpen(benchmark::State& state)
     state.counters["keystrokes"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_KeystrokeWithTheSourceWindowOpen)->Arg(16383)->Unit(benchmark::kMillisecond);
+
+// The keystrokes of BM_KeystrokeInTheMiddle with the calculator window open
+// beside the main window, running (at the calculator's speed, or as fast as
+// it can) a program that draws into the graph buffer and copies it to the
+// screen for ever: its timer's slices and screen updates come between the
+// keystrokes, as they do for the user. Set beside BM_KeystrokeInTheMiddle/16383.
+void BM_KeystrokeWithACalculatorRunning(benchmark::State& state)
+{
+    Window window(0);
+    // Loop: ld hl,plotSScreen / inc (hl) / b_call(_GrBufCpy) / jr Loop
+    window.form.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
+    window.form.runProgram();
+    CalculatorWindow* calculator = window.form.calculatorWindow();
+    calculator->speed->setCurrentIndex(static_cast<int>(state.range(1)));
+    window.program = QString::fromLatin1(randomProgram(window.form.commands(), static_cast<std::size_t>(state.range(0)), 3));
+    window.form.Text3->setPlainText(window.program);
+    window.form.activateWindow();
+    window.form.Text3->setFocus();
+    QTextCursor middle = window.form.Text3->textCursor();
+    middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
+    window.form.Text3->setTextCursor(middle);
+    QApplication::processEvents();
+    const std::uint64_t start = calculator->control().simulator().tStates();
+    for (auto _ : state) {
+        typeAByteAndTakeItBack(window.form.Text3, &window.form);
+    }
+    if (!calculator->control().running())
+        state.SkipWithError("the calculator's program stopped");
+    state.counters["digits"] = static_cast<double>(window.program.size());
+    state.counters["keystrokes"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()));
+    state.counters["calculator seconds"] =
+        static_cast<double>(calculator->control().simulator().tStates() - start) / simulator::ClockHz;
+}
+BENCHMARK(BM_KeystrokeWithACalculatorRunning)->Args({16383, 0})->Args({16383, 2})->Unit(benchmark::kMillisecond);
+
+// The comparison above made fair on a busy PC: in each iteration the same
+// keystrokes are timed once with the calculator's program paused and once with
+// it running (at 6 MHz), in turn, in the same window; the counters give both
+// means and their ratio (running / paused).
+void BM_KeystrokeCalculatorRunningVsPaused(benchmark::State& state)
+{
+    Window window(0);
+    window.form.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
+    window.form.runProgram();
+    CalculatorWindow* calculator = window.form.calculatorWindow();
+    window.program = QString::fromLatin1(randomProgram(window.form.commands(), static_cast<std::size_t>(state.range(0)), 3));
+    window.form.Text3->setPlainText(window.program);
+    window.form.Text3->setFocus();
+    QTextCursor middle = window.form.Text3->textCursor();
+    middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
+    window.form.Text3->setTextCursor(middle);
+    QApplication::processEvents();
+    double paused = 0;
+    double running = 0;
+    for (auto _ : state) {
+        for (const bool run : {false, true}) {
+            if (run != calculator->control().running())
+                calculator->runOrPause();
+            const auto start = std::chrono::steady_clock::now();
+            typeAByteAndTakeItBack(window.form.Text3, &window.form);
+            (run ? running : paused) += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["paused ms"] = paused / iterations;
+    state.counters["running ms"] = running / iterations;
+    state.counters["ratio"] = paused > 0 ? running / paused : 0;
+}
+BENCHMARK(BM_KeystrokeCalculatorRunningVsPaused)->Arg(16383)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// One slice of the calculator window's timer as the user's PC spends it: 16 ms
+// of calculator time at 6 MHz of the drawing loop above, and the screen redrawn.
+// A keystroke that meets a slice waits this much longer.
+void BM_CalculatorSlice(benchmark::State& state)
+{
+    Window window(0);
+    window.form.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
+    window.form.runProgram();
+    CalculatorWindow* calculator = window.form.calculatorWindow();
+    calculator->timer->stop(); // the slices are the benchmark's own
+    QApplication::processEvents();
+    for (auto _ : state) {
+        calculator->control().tick(0.016);
+        calculator->screen->setScreen(calculator->control().simulator().screen());
+        calculator->screen->repaint();
+    }
+    if (!calculator->control().running())
+        state.SkipWithError("the calculator's program stopped");
+}
+BENCHMARK(BM_CalculatorSlice)->Unit(benchmark::kMicrosecond);
 
 // After a pause in typing: a byte typed in the middle of the program (not
 // timed), then the Source window brought up to date (the source written

@@ -3,12 +3,18 @@
 // what the X screen shows. With "file" it opens the program from a .8xp file
 // instead and shows the program box's right-click menu. With "source" it
 // opens an Ion program with a string and a sprite, its marks file naming the
-// labels, and shows the Source window beside the main window. Run under Xvfb:
+// labels, and shows the Source window beside the main window. With
+// "calculator GAME.hex" it runs the game in the calculator window for a few
+// seconds, with "breakpoint GAME.hex ADDRESS" it runs it to a breakpoint (hex) beside the
+// Source window, and with "fault" it runs a program that freezes the
+// calculator and clicks the bar's address. Run under Xvfb:
 //
 //   xvfb-run -s "-screen 0 1024x640x24" build/.../bin/screenshot docs/main-window.png
 //
 // (with a window manager such as twm running, the title bar shows as well).
 
+#include "app/calculator_window.h"
+#include "app/clickable_label.h"
 #include "app/look.h"
 #include "app/main_window.h"
 #include "app/program_text_box.h"
@@ -18,6 +24,7 @@
 #include "files/program_file.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QLineEdit>
@@ -28,6 +35,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -45,7 +53,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search|missing|file|source]\n");
+        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search|missing|file|source|fault|calculator GAME.hex|breakpoint GAME.hex ADDRESS]\n");
         return 2;
     }
     quorvel::applyLook();
@@ -108,6 +116,52 @@ int main(int argc, char** argv)
         menu->popup(box->mapToGlobal(QPoint(box->width() / 3, 8)));
         settle();
         area = area.united(menu->geometry());
+    } else if (mode == QStringLiteral("calculator") || mode == QStringLiteral("breakpoint") ||
+               mode == QStringLiteral("fault")) {
+        // Clear the screen, show a word, then di and halt: the calculator freezes.
+        QString run = QStringLiteral("EF4045210000224B8421A69DEF0A45F376465245455A45210000");
+        if (mode != QStringLiteral("fault")) {
+            QFile game(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+            if (!game.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "screenshot: %s needs the game's hex file\n", argv[2]);
+                return 2;
+            }
+            run = QString::fromLatin1(game.readAll()).simplified().remove(QLatin1Char(' '));
+        }
+        window.Text3->setPlainText(run);
+        settle();
+        quorvel::SourceWindow* source = window.sourceWindow();
+        if (mode == QStringLiteral("breakpoint")) {
+            window.showSourceWindow();
+            // The address to stop at, in hex, after the game's file.
+            source->toggleBreakpointAt(static_cast<std::uint16_t>(argc > 4 ? std::strtoul(argv[4], nullptr, 16) : 0x9D95));
+        }
+        window.runProgram();
+        quorvel::CalculatorWindow* calculator = window.calculatorWindow();
+        calculator->move(window.frameGeometry().right() + 12, 20);
+        QElapsedTimer running;
+        running.start();
+        // The game runs for a while, the snake turning once.
+        const qint64 seconds = mode == QStringLiteral("calculator") ? 5 : 1;
+        while (running.elapsed() < seconds * 1000) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+            if (mode == QStringLiteral("calculator") && running.elapsed() > 2500 && running.elapsed() < 2700)
+                calculator->control().keyDown(quorvel::simulator::Key::Down);
+            else
+                calculator->control().keyUp(quorvel::simulator::Key::Down);
+        }
+        if (mode == QStringLiteral("breakpoint") || mode == QStringLiteral("fault")) {
+            if (mode == QStringLiteral("fault"))
+                emit calculator->bar->clicked();
+            source->move(calculator->frameGeometry().right() + 12, 20);
+            source->resize(520, calculator->height());
+            source->show();
+            settle();
+            area = area.united(source->frameGeometry());
+        }
+        settle();
+        area = area.united(calculator->frameGeometry());
     } else {
         window.Text3->insertPlainText(program);
         settle();

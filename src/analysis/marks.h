@@ -24,8 +24,9 @@ struct Marks {
     std::vector<Mark> marks;                       // by offset, not overlapping
     std::map<std::uint32_t, std::string> labels;   // offset -> the user's name for the label there
     std::map<std::uint32_t, std::string> comments; // offset -> the user's comment on that line
+    std::vector<std::uint32_t> breakpoints;         // offsets of the instructions a run stops before, in order
 
-    bool empty() const { return marks.empty() && labels.empty() && comments.empty(); }
+    bool empty() const { return marks.empty() && labels.empty() && comments.empty() && breakpoints.empty(); }
     bool operator==(const Marks&) const = default;
 };
 

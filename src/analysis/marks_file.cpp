@@ -465,6 +465,18 @@ public:
             if (!marks.comments.emplace(offset, text).second)
                 fail(where + ": a second comment for offset " + std::to_string(offset));
         }
+        if (const Json* breakpoints = field(top, "breakpoints")) {
+            if (breakpoints->type != Json::Type::Array)
+                fail("\"breakpoints\" is not a list");
+            for (const Json& entry : *breakpoints->array) {
+                if (entry.type != Json::Type::Number || !entry.integral || entry.number < 0 || entry.number >= size_)
+                    fail("a breakpoint is not the offset of a byte of the program");
+                const auto offset = static_cast<std::uint32_t>(entry.number);
+                if (!marks.breakpoints.empty() && offset <= marks.breakpoints.back())
+                    fail("the breakpoints are not in order or one is there twice");
+                marks.breakpoints.push_back(offset);
+            }
+        }
         return marks;
     }
 
@@ -537,7 +549,14 @@ std::string marksFileText(std::string_view programDigits, const Marks& marks)
     for (const auto& [offset, text] : marks.comments)
         if (offset <= size)
             items.push_back("{\"offset\": " + std::to_string(offset) + ", \"text\": " + jsonString(text) + "}");
-    list("comments", items, true);
+    list("comments", items, marks.breakpoints.empty());
+    if (!marks.breakpoints.empty()) {
+        std::string offsets;
+        for (const std::uint32_t offset : marks.breakpoints)
+            if (offset < size)
+                offsets += (offsets.empty() ? "" : ", ") + std::to_string(offset);
+        out += "  \"breakpoints\": [" + offsets + "]\n";
+    }
     return out + "}\n";
 }
 

@@ -10,11 +10,13 @@
 //     "program": {"size": 25, "crc32": "1A2B3C4D"},
 //     "marks": [{"offset": 14, "length": 11, "kind": "text"}],
 //     "labels": [{"offset": 3, "name": "Start"}],
-//     "comments": [{"offset": 3, "text": "clear the screen"}]
+//     "comments": [{"offset": 3, "text": "clear the screen"}],
+//     "breakpoints": [3, 14]
 //   }
 //
 // Offsets count from the program's first byte (at 9D95h). kind is one of
-// code, bytes, words, text, fill.
+// code, bytes, words, text, fill. breakpoints (which may be left out) are
+// where the calculator window stops a run.
 
 #include "analysis/marks.h"
 

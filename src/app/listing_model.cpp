@@ -1,5 +1,7 @@
 #include "app/listing_model.h"
 
+#include <algorithm>
+
 #include <QBrush>
 
 namespace quorvel {
@@ -83,6 +85,12 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::ForegroundRole)
         return stale_ ? QVariant(QBrush(Qt::gray)) : QVariant();
+    if (role == Qt::BackgroundRole && (next_ || !breakpoints_.empty())) {
+        const std::int64_t address = addresses_[static_cast<std::size_t>(index.row())];
+        if (address == next_)
+            return QBrush(QColor(0xFF, 0xD0, 0x40));
+        return breakpoints_.count(address) ? QVariant(QBrush(QColor(0xF4, 0xC0, 0xC0))) : QVariant();
+    }
     if (role == Qt::ToolTipRole && index.column() == LineColumn)
         return QStringLiteral("Line %1").arg(index.row() + 1);
     if (role != Qt::DisplayRole)
@@ -96,6 +104,20 @@ QVariant ListingModel::data(const QModelIndex& index, int role) const
     case OpCodeColumn: return QString::fromLatin1(record.OpCode);
     default: return {};
     }
+}
+
+void ListingModel::setRunMarks(std::optional<std::int64_t> next, std::set<std::int64_t> breakpoints)
+{
+    next_ = next;
+    breakpoints_ = std::move(breakpoints);
+    if (count() > 0)
+        emit dataChanged(index(0, 0), index(count() - 1, ColumnCount - 1), {Qt::BackgroundRole});
+}
+
+int ListingModel::rowAt(std::int64_t address) const
+{
+    const auto found = std::lower_bound(addresses_.begin(), addresses_.end(), address);
+    return found != addresses_.end() && *found == address ? static_cast<int>(found - addresses_.begin()) : -1;
 }
 
 QVariant ListingModel::headerData(int section, Qt::Orientation orientation, int role) const

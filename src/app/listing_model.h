@@ -4,6 +4,9 @@
 
 #include <QAbstractTableModel>
 
+#include <optional>
+#include <set>
+
 namespace quorvel {
 
 // The program's numbered lines as the list view shows them: line number,
@@ -30,6 +33,13 @@ public:
     void setStale(bool stale);
     bool stale() const { return stale_; }
 
+    // A run in the calculator window: the row of the instruction about to run
+    // and the rows of breakpoints get a background of their own.
+    void setRunMarks(std::optional<std::int64_t> next, std::set<std::int64_t> breakpoints);
+    // The row that starts at address, or -1.
+    int rowAt(std::int64_t address) const;
+    std::int64_t addressOf(int row) const { return addresses_.at(static_cast<std::size_t>(row)); }
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -39,6 +49,8 @@ private:
     ListingRecords records_;
     std::vector<std::int64_t> addresses_;
     bool stale_ = false;
+    std::optional<std::int64_t> next_;
+    std::set<std::int64_t> breakpoints_;
 };
 
 } // namespace quorvel

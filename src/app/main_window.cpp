@@ -47,6 +47,7 @@ Form1::Form1(QString dataFolder, HiddenValues hidden, std::unique_ptr<Dialogs> d
     buildLayout();
     buildFileActions();
     buildSourceActions();
+    buildCalculatorActions();
     buildLineEditHistory();
     prompts_ = new HiddenPrompts(this, std::move(hidden), *dialogs_, Timer1);
     connectHandlers();

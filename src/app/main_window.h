@@ -5,6 +5,7 @@
 #include "construct/prepared_command.h"
 #include "core/command_set.h"
 #include "core/entry_points.h"
+#include "core/program_tables.h"
 #include "decompiler/listing.h"
 #include "decompiler/live_listing.h"
 #include "files/calculator_file.h"
@@ -40,6 +41,7 @@ class QUndoStack;
 
 namespace quorvel {
 
+class CalculatorWindow;
 class CaptionLabel;
 class ClickableLabel;
 class Form2;
@@ -151,6 +153,9 @@ public:
     SourceWindow* sourceWindow() const;
     void showSourceWindow();
     const SourceNames& sourceNames() const { return sourceNames_; }
+    // The program box's program run in the calculator window (F5, "Run"); null until the first run.
+    CalculatorWindow* calculatorWindow() const { return calculatorWindow_; }
+    void runProgram();
 
     // The controls, under the names the rest of the program and the tests use.
     QFrame* FIconHLD = nullptr;               // hidden frame holding the animation icons
@@ -208,6 +213,8 @@ public:
     QAction* copySourceAction = nullptr;
     QAction* copyLinesAction = nullptr;
     QAction* showSourceAction = nullptr;
+    QAction* runAction = nullptr;
+    QAction* breakpointAction = nullptr; // F9 on a listing row
     // Compiler mode's undo and redo of line edits (the text box is read-only there).
     QAction* undoLineEditAction = nullptr;
     QAction* redoLineEditAction = nullptr;
@@ -226,6 +233,12 @@ private:
     // The Source window and its hooks (main_window_source.cpp).
     void buildSourceActions();
     void buildSourceWindow();
+    // The calculator window and its hooks (main_window_calculator.cpp).
+    void buildCalculatorActions();
+    void buildCalculatorWindow();
+    void connectCalculatorHooks();
+    void showRunMarks(std::optional<std::uint16_t> next);
+    void goToAddress(std::uint16_t address);
     void programOpened(const QString& path);
     void programSaved(const QString& path);
     // Whether the Source window holds marks not yet saved with the program.
@@ -313,6 +326,8 @@ private:
     std::mt19937 random_;
     QPointer<Form2> searchWindow_;
     SourceWindow* sourceWindow_ = nullptr;
+    std::unique_ptr<ProgramTables> runTables_; // the simulator's copy of the tables
+    CalculatorWindow* calculatorWindow_ = nullptr;
 };
 
 } // namespace quorvel

@@ -41,6 +41,7 @@ void Form1::buildSourceWindow()
         return assembler::assemble(source, commands_, sourceNames_.equates());
     };
     showSourceAction->setEnabled(true);
+    connectCalculatorHooks();
 }
 
 SourceWindow* Form1::sourceWindow() const { return sourceWindow_; }

@@ -27,6 +27,7 @@ public:
 
     // Actions shown above the standard entries of the right-click menu.
     void setLeadingActions(QList<QAction*> actions) { leadingActions_ = std::move(actions); }
+    const QList<QAction*>& leadingActions() const { return leadingActions_; }
     // The right-click menu, for the caller to show and delete.
     QMenu* createContextMenu();
 

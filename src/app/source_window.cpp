@@ -191,6 +191,7 @@ void SourceEditor::paintMargin(QPaintEvent* event)
     while (block.isValid() && top <= event->rect().bottom()) {
         const int height = qRound(blockBoundingRect(block).height());
         if (block.isVisible() && !window_.edited_) {
+            window_.paintBreakpoints(painter, static_cast<std::uint32_t>(block.blockNumber()), top, height);
             if (const auto address = window_.state_.addressOf(static_cast<std::uint32_t>(block.blockNumber())))
                 painter.drawText(0, top, margin_->width() - 5, height, Qt::AlignRight | Qt::AlignVCenter,
                                  QStringLiteral("%1").arg(*address, 4, 16, QLatin1Char('0')).toUpper());
@@ -261,6 +262,8 @@ void SourceEditor::contextMenuEvent(QContextMenuEvent* event)
     ours << window_.clearMarksAction << separator << window_.renameAction << window_.commentAction
          << window_.removeCommentAction << window_.definitionAction << window_.backAction << separator2
          << window_.undoAction << window_.redoAction << window_.assembleAction << window_.revertAction << separator3;
+    ours << window_.breakpointAction << window_.runAction << new QAction(menu);
+    ours.back()->setSeparator(true);
     menu->insertActions(menu->actions().value(0), ours);
     menu->exec(event->globalPos());
     delete menu;
@@ -353,6 +356,7 @@ void SourceWindow::buildActions()
         if (saveProgram)
             saveProgram();
     });
+    buildRunActions();
     updateActions();
 }
 
@@ -573,7 +577,7 @@ void SourceWindow::showLineHighlight()
             selections << line;
         }
     }
-    selections << errorSelections_;
+    selections << errorSelections_ << executionSelection();
     text->setExtraSelections(selections);
 }
 
@@ -735,6 +739,8 @@ void SourceWindow::loadMarksBeside(const QString& programFile)
     const std::filesystem::path path = marksFilePath(programFile.toStdString());
     const MarksRead read = readMarksFile(path, state_.program());
     state_.loadMarks(read.marks);
+    breakpoints_ = {read.marks.breakpoints.begin(), read.marks.breakpoints.end()};
+    emit breakpointsChanged();
     if (read.status == MarksRead::Status::Refused) {
         const QString message = QStringLiteral("%1: %2.\rIts marks are not used; saving the program writes the "
                                                "marks shown here over it.")
@@ -754,9 +760,11 @@ bool SourceWindow::saveMarksBeside(const QString& programFile)
     const std::filesystem::path path = marksFilePath(programFile.toStdString());
     readProgramBox();
     std::error_code error;
-    if (state_.marks().empty() && !std::filesystem::exists(path, error))
+    Marks marks = state_.marks();
+    marks.breakpoints.assign(breakpoints_.begin(), breakpoints_.end());
+    if (marks.empty() && !std::filesystem::exists(path, error))
         return true; // nothing to keep
-    const std::string text = marksFileText(state_.program(), state_.marks());
+    const std::string text = marksFileText(state_.program(), marks);
     const std::string problem = files::writeFileSafely(
         path.string(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (!problem.empty()) {

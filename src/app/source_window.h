@@ -11,9 +11,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 
 class QAction;
 class QLabel;
+class QPainter;
 class QTimer;
 
 namespace quorvel {
@@ -106,6 +109,18 @@ public:
     // Run by Ctrl+S: saves the program (and so the marks).
     std::function<void()> saveProgram;
 
+    // Running in the calculator window (source_window_run.cpp): breakpoints,
+    // kept with the marks, F9 on a line, a dot in the margin; the line of the
+    // instruction about to run while a program is paused.
+    std::set<std::uint16_t> breakpointAddresses() const;
+    void toggleBreakpointAt(std::uint16_t address);
+    void toggleBreakpointAtCaret();
+    void showExecutionAt(std::optional<std::uint16_t> address);
+    // The line highlighted as the next to run, or -1.
+    int executionLine() const;
+    QAction* breakpointAction = nullptr;
+    QAction* runAction = nullptr;
+
     SourceEditor* text = nullptr;
     QAction* markActions[5] = {};
     QAction* clearMarksAction = nullptr;
@@ -120,10 +135,17 @@ public:
     QAction* revertAction = nullptr;
     QAction* saveAction = nullptr;
 
+signals:
+    void breakpointsChanged();
+    void runRequested();
+
 private:
     friend class SourceEditor;
 
     void buildActions();
+    void buildRunActions();
+    QList<QTextEdit::ExtraSelection> executionSelection() const;
+    void paintBreakpoints(QPainter& painter, std::uint32_t line, int top, int height) const;
     void readProgramBox();
     // Shows the state's source, changing only the lines that differ.
     void showSource();
@@ -154,6 +176,8 @@ private:
     int highlightedLine_ = -1;
     std::vector<std::pair<int, QString>> shownErrors_;
     QList<QTextEdit::ExtraSelection> errorSelections_;
+    std::set<std::uint32_t> breakpoints_; // offsets
+    std::optional<std::uint16_t> executionAddress_;
 };
 
 } // namespace quorvel

@@ -176,3 +176,42 @@ TEST(MarksFile, KnowsWhatCanBeALabel)
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The calculator window's breakpoints ride along as one list of offsets; a
+// file without them is written and read as before.
+TEST(MarksFile, KeepsBreakpointsAsAListOfOffsets)
+{
+    Marks marks = sampleMarks();
+    EXPECT_EQ(marksFileText(Program, marks).find("breakpoints"), std::string::npos);
+    marks.breakpoints = {0, 3, 6};
+    const std::string good = marksFileText(Program, marks);
+    EXPECT_NE(good.find("\"breakpoints\": [0, 3, 6]"), std::string::npos) << good;
+    const MarksRead read = readMarksText(good, Program);
+    ASSERT_TRUE(read.loaded()) << read.problem << "\n" << good;
+    EXPECT_EQ(read.marks, marks);
+
+    const struct {
+        std::string list;
+        std::string problem;
+    } refused[] = {
+        {"[0, 15]", "not the offset of a byte"},
+        {"[-1]", "not the offset of a byte"},
+        {"[\"3\"]", "not the offset of a byte"},
+        {"[6, 3]", "not in order"},
+        {"[3, 3]", "not in order"},
+        {"{}", "\"breakpoints\" is not a list"},
+    };
+    for (const auto& c : refused) {
+        std::string text = good;
+        text.replace(text.find("[0, 3, 6]"), 9, c.list);
+        const MarksRead bad = readMarksText(text, Program);
+        EXPECT_EQ(bad.status, MarksRead::Status::Refused) << c.list;
+        EXPECT_NE(bad.problem.find(c.problem), std::string::npos) << c.list << ": " << bad.problem;
+    }
+}
+
+} // namespace
+} // namespace quorvel

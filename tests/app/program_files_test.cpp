@@ -332,7 +332,7 @@ TEST(ProgramFiles, RightClickMenusOfferTheFileActionsWithTheirKeys)
     Form1& window = *fixture.window;
     std::unique_ptr<QMenu> menu(static_cast<ProgramTextBox*>(window.Text3)->createContextMenu());
     const QList<QAction*> actions = menu->actions();
-    ASSERT_GE(actions.size(), 6);
+    ASSERT_GE(actions.size(), 7);
     EXPECT_EQ(actions[0], window.openAction);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QKeySequence::Open));
     EXPECT_EQ(actions[1], window.saveAction);
@@ -340,7 +340,9 @@ TEST(ProgramFiles, RightClickMenusOfferTheFileActionsWithTheirKeys)
     EXPECT_TRUE(actions[1]->isShortcutVisibleInContextMenu());
     EXPECT_EQ(actions[4], window.showSourceAction);
     EXPECT_EQ(actions[4]->shortcut(), QKeySequence(Qt::Key_F3));
-    EXPECT_TRUE(actions[5]->isSeparator()); // then the box's standard entries
+    EXPECT_EQ(actions[5], window.runAction);
+    EXPECT_EQ(actions[5]->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_TRUE(actions[6]->isSeparator()); // then the box's standard entries
     EXPECT_EQ(window.ListView1->contextMenuPolicy(), Qt::ActionsContextMenu);
     EXPECT_TRUE(window.ListView1->actions().contains(window.copySourceAction));
     EXPECT_EQ(window.copySourceAction->text(), "Copy as Assembler Source");
