@@ -14,4 +14,5 @@ set(QUORVEL_FUZZ_TARGETS
   line_editing
   program_file
   assembler
-  source_writer)
+  source_writer
+  marks_file)

@@ -6,6 +6,7 @@
 #include "app/listing_model.h"
 #include "app/main_window.h"
 #include "app/program_text_box.h"
+#include "app/search_window.h"
 #include "core/text.h"
 #include "decompiler/decompile.h"
 #include "decompiler/error_location.h"
@@ -173,6 +174,8 @@ void Form1::startNewHistory()
 
 bool Form1::maybeSaveChanges()
 {
+    if (!settleSourceEdits(QStringLiteral("the program is closed or replaced")))
+        return false;
     const bool programModified = isProgramModified();
     if (!programModified && !marksModified())
         return true;
@@ -192,10 +195,14 @@ bool Form1::maybeSaveChanges()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    if (maybeSaveChanges())
-        event->accept();
-    else
+    if (!maybeSaveChanges()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // The search window has no owner: it goes with the main window.
+    if (Form2* search = searchWindow())
+        search->close();
 }
 
 void Form1::replaceProgramText(const QString& text)
