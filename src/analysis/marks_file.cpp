@@ -765,6 +765,10 @@ const MarksRecord* recordFor(const MarksFileContents& contents, std::string_view
         if (record.variable.empty())
             unnamed = &record;
     }
+    // A reader that does not know the program's name (--marks on hex text)
+    // takes a file's only record.
+    if (!unnamed && variable.empty() && contents.records.size() == 1)
+        return &contents.records.front();
     return unnamed;
 }
 

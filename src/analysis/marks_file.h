@@ -87,7 +87,8 @@ bool parseMarksText(std::string_view text, MarksFileContents& contents, std::str
 std::string marksFileText(std::string_view programDigits, const Marks& marks);
 
 // The record of a file that speaks for a program: the one of its variable,
-// else the one without a variable; null when there is none.
+// else the one without a variable (for no variable, the file's only record);
+// null when there is none.
 const MarksRecord* recordFor(const MarksFileContents& contents, std::string_view variable);
 
 struct MarksRead {

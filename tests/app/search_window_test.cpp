@@ -64,7 +64,7 @@ TEST(SearchWindow, OpensEmptyWithTheTextBoxFocused)
     EXPECT_EQ(search.Lst->geometry(), QRect(0, 24, 265, 337));
 }
 
-TEST(SearchWindow, TypingGoesToTheTextBoxAndTheWindowClosesWithTheMainWindow)
+TEST(SearchWindow, TypingGoesStraightToTheTextBox)
 {
     WindowFixture fixture(SearchCommands);
     Form2& search = openSearch(*fixture.window);
@@ -73,9 +73,6 @@ TEST(SearchWindow, TypingGoesToTheTextBoxAndTheWindowClosesWithTheMainWindow)
     EXPECT_EQ(search.Text1->text(), "ld");
     EXPECT_EQ(listed(search), (QStringList{"ld a,xx|3EXX", "ld hl,yyxx|21XXYY"}));
 
-    QPointer<Form2> watched(&search);
-    EXPECT_TRUE(fixture.window->close());
-    EXPECT_FALSE(watched && watched->isVisible());
 }
 
 TEST(SearchWindow, ListsCommandsBeginningWithTheTextAsTyped)
@@ -127,17 +124,19 @@ TEST(SearchWindow, SearchAgainBringsTheSameWindowForward)
     reopened.close();
 }
 
-TEST(SearchWindow, OutlivesTheMainWindow)
+// It has no owner, yet it closes when the main window closes: the program
+// ends with its main window. Closed first, it leaves the main window as it is.
+TEST(SearchWindow, ClosesWithTheMainWindow)
 {
     WindowFixture fixture(SearchCommands);
     QPointer<Form2> search = &openSearch(*fixture.window);
-    fixture.window->close();
-    fixture.window.reset();
-    ASSERT_FALSE(search.isNull());
-    EXPECT_TRUE(search->isVisible());
+    search->close();
+    EXPECT_TRUE(fixture.window->isVisible());
+    search = &openSearch(*fixture.window);
     search->Text1->setText("n");
     EXPECT_EQ(listed(*search), QStringList{"nop|00"});
-    search->close();
+    EXPECT_TRUE(fixture.window->close());
+    EXPECT_TRUE(search.isNull() || !search->isVisible());
 }
 
 TEST(SearchWindow, UnreadableTableIsReportedInTheWindow)

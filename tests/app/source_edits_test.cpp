@@ -63,7 +63,7 @@ const std::string Hello2WithNop = "EF434500210000224B8421B59DEF0A45EF2E451807010
                                   "48454C4C4F323A206561636820636F7272656374696F6E20666F6C6C6F77732069747320636F646500";
 
 class SourceEditsTest : public ::testing::Test {
-protected:
+public:
     SourceEditsTest() : commands(readDataFile("z80new2.txt")), entries(readDataFile("entrydb.txt")) { start(); }
 
     // A fresh main window over the program's own tables: a restart.
@@ -94,6 +94,10 @@ protected:
         ASSERT_TRUE(source().isVisible());
         source().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&source()));
+        QApplication::processEvents();
+        // A click on the first line, a comment, puts the focus in the text.
+        QTest::mouseClick(source().text->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
+        ASSERT_EQ(QApplication::focusWidget(), source().text);
     }
 
     int lineHolding(const QString& text)
@@ -275,13 +279,19 @@ TEST_F(SourceEditsTest, UnassembledEditsAreAskedAboutAndCancelKeepsThem)
              t.dialogs().files = {other};
              t.window().activateWindow();
              ASSERT_TRUE(QTest::qWaitForWindowActive(&t.window()));
-             QTest::keyClick(&t.window(), Qt::Key_O, Qt::ControlModifier);
+             QApplication::processEvents();
+             t.window().Text3->setFocus();
+             QTest::keyClick(t.window().Text3, Qt::Key_O, Qt::ControlModifier);
+             EXPECT_EQ(t.dialogs().fileTitles.size(), 1);
          }},
         {"a drop", [&other](SourceEditsTest& t) {
              QMimeData data;
              data.setUrls({QUrl::fromLocalFile(other)});
-             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(&t.window(), &drop);
+             const QPoint onBox = t.window().Text3->rect().center();
+             QDragEnterEvent enter(onBox, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(t.window().Text3->viewport(), &enter);
+             QDropEvent drop(QPointF(onBox), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(t.window().Text3->viewport(), &drop);
          }},
     };
     for (const auto& way : ways) {
