@@ -751,6 +751,7 @@ void SourceWindow::loadMarksBeside(const QString& programFile, const QString& va
     const QString shownPath = QString::fromStdString(path.string());
     const MarksRead read = readMarksFile(path, state_.program(), variable.toStdString());
     previousRecord_.reset();
+    previousMarksFile_ = shownPath;
     savedUnassembled_.clear();
     Marks marks = read.marks;
     if (read.loaded())
@@ -804,7 +805,11 @@ bool SourceWindow::saveMarksBeside(const QString& programFile, const QString& va
     readProgramBox();
     const std::string unassembled = edited_ ? text->toPlainText().toStdString() : std::string();
     const MarksRecord record = marksRecord(state_.program(), state_.marks(), variable.toStdString(), unassembled);
-    if (previousRecord_ && *previousRecord_ == record) {
+    // The record read or written is the file's only for that file: saved
+    // under another name, the program's marks go into that name's file.
+    const std::optional<MarksRecord> previous =
+        previousMarksFile_ == shownPath ? previousRecord_ : std::optional<MarksRecord>();
+    if (previous && *previous == record) {
         savedUnassembled_ = text8(unassembled);
         return true; // nothing changed: the file stays byte for byte
     }
@@ -817,9 +822,10 @@ bool SourceWindow::saveMarksBeside(const QString& programFile, const QString& va
     }
     const std::optional<std::string> old =
         existing.ok() ? std::optional<std::string>(existing.bytes) : std::nullopt;
-    const MarksUpdate update = updateMarksText(old, record, previousRecord_);
+    const MarksUpdate update = updateMarksText(old, record, previous);
     if (update.unchanged) {
         previousRecord_ = record;
+        previousMarksFile_ = shownPath;
         savedUnassembled_ = text8(unassembled);
         state_.marksSaved();
         return true;
@@ -852,6 +858,7 @@ bool SourceWindow::saveMarksBeside(const QString& programFile, const QString& va
     if (!note.isEmpty())
         dialogs_.message(this, QStringLiteral("Marks File"), note);
     previousRecord_ = record;
+    previousMarksFile_ = shownPath;
     savedUnassembled_ = text8(unassembled);
     state_.marksSaved();
     return true;

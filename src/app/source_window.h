@@ -171,6 +171,7 @@ private:
     QString savedUnassembled_;
     // The marks file's record as read at open or last written: the one a save may replace.
     std::optional<MarksRecord> previousRecord_;
+    QString previousMarksFile_;
     int highlightedLine_ = -1;
     std::vector<std::pair<int, QString>> shownErrors_;
     QList<QTextEdit::ExtraSelection> errorSelections_;

@@ -255,6 +255,14 @@ TEST_F(SourceEditsTest, TypedLinesSurviveAnEditThatKeepsTheBytesASaveAndARestart
     EXPECT_EQ(sourceText(), typed);
 
     QTest::keyClick(source().text, Qt::Key_S, Qt::ControlModifier);
+    // Saved under another name, the marks go beside that name too.
+    const QString copy = folder.filePath(QStringLiteral("HELLO3.8xp"));
+    dialogs().files = {copy};
+    ASSERT_TRUE(window().saveProgramAs());
+    const MarksRead copied = readMarksFile((copy + QStringLiteral(".quorvel")).toStdString(), Hello2, "HELLO3");
+    ASSERT_TRUE(copied.loaded()) << copied.problem;
+    EXPECT_FALSE(copied.marks.typedLines.empty());
+
     start();
     ASSERT_TRUE(window().openProgram(path));
     openWithF3();
