@@ -621,9 +621,20 @@ void SourceViewState::adoptEdits(std::string_view editedText, const std::vector<
     std::vector<Mark> pieces;
     for (const Mark& mark : marks_.marks) {
         const std::uint32_t end = mark.offset + mark.length;
-        for (std::size_t i = 0; i < oldLines.size(); ++i) {
+        // Lines go by offset: from the last line starting before the mark (it
+        // may hold its first byte) to the first starting after it.
+        std::size_t i = static_cast<std::size_t>(
+            std::partition_point(oldLines.begin(), oldLines.end(),
+                                 [&](const SourceLine& line) { return line.offset < mark.offset; }) -
+            oldLines.begin());
+        std::size_t before = i;
+        while (before > 0 && oldLines[before - 1].length == 0)
+            --before;
+        if (before > 0 && oldLines[before - 1].offset + oldLines[before - 1].length > mark.offset)
+            i = before - 1;
+        for (; i < oldLines.size() && oldLines[i].offset < end; ++i) {
             const SourceLine& line = oldLines[i];
-            if (line.length == 0 || !movedTo[i] || line.offset + line.length <= mark.offset || line.offset >= end)
+            if (line.length == 0 || !movedTo[i] || line.offset + line.length <= mark.offset)
                 continue;
             const std::uint32_t from = std::max(mark.offset, line.offset);
             const std::uint32_t to = std::min(end, line.offset + line.length);
