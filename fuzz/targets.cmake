@@ -15,4 +15,5 @@ set(QUORVEL_FUZZ_TARGETS
   program_file
   assembler
   source_writer
-  simulator)
+  simulator
+  marks_file)

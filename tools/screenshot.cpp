@@ -32,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QThread>
 
 #include <cstdio>
@@ -53,7 +55,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search|missing|file|source|fault|calculator GAME.hex|breakpoint GAME.hex ADDRESS]\n");
+        std::fprintf(stderr, "usage: screenshot OUTPUT.png [search|missing|file|source|edits|fault|calculator GAME.hex|breakpoint GAME.hex ADDRESS]\n");
         return 2;
     }
     quorvel::applyLook();
@@ -98,6 +100,43 @@ int main(int argc, char** argv)
         settle();
         const QString text = source->text->toPlainText();
         source->selectLine(static_cast<std::uint32_t>(text.left(text.indexOf(QStringLiteral("djnz"))).count('\n')));
+        settle();
+        area = area.united(source->frameGeometry());
+    } else if (mode == QStringLiteral("edits")) {
+        // HELLO2 with the string's label renamed, a comment on ld (curRow),hl
+        // and its data marked as bytes; then a nop typed after the first
+        // instruction and assembled: every correction stays on its code.
+        const std::string hello2 = "EF4345210000224B8421B49DEF0A45EF2E45180701020304050607EF7249C9"
+                                   "48454C4C4F323A206561636820636F7272656374696F6E20666F6C6C6F77732069747320636F646500";
+        const QString path = emptyFolder.filePath(QStringLiteral("HELLO2.8xp"));
+        const quorvel::files::WriteResult written =
+            quorvel::files::writeProgram(hello2, "HELLO2", quorvel::files::ProgramKind::Compiled);
+        QFile file(path);
+        QFile marks(path + QStringLiteral(".quorvel"));
+        if (!written.ok() || !file.open(QIODevice::WriteOnly) || !marks.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qint64>(written.bytes.size()));
+        file.close();
+        quorvel::Marks made;
+        made.marks = {{20, 7, quorvel::MarkKind::Bytes}};
+        made.labels = {{31, "my_label"}};
+        made.comments = {{6, "the cursor to the top left"}};
+        marks.write(QByteArray::fromStdString(quorvel::marksFileText(hello2, made)));
+        marks.close();
+        window.openProgram(path);
+        window.showSourceWindow();
+        quorvel::SourceWindow* source = window.sourceWindow();
+        source->move(window.frameGeometry().right() + 12, 20);
+        source->resize(560, window.height() + 150);
+        settle();
+        QTextCursor cursor(source->text->document()->findBlockByNumber(static_cast<int>(
+            source->text->toPlainText().left(source->text->toPlainText().indexOf(QStringLiteral("bcall(_ClrLCD)"))).count('\n'))));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QStringLiteral("\n\tnop"));
+        source->assembleIntoProgram();
+        settle();
+        const QString text = source->text->toPlainText();
+        source->selectLine(static_cast<std::uint32_t>(text.left(text.indexOf(QStringLiteral("my_label:"))).count('\n')));
         settle();
         area = area.united(source->frameGeometry());
     } else if (mode == QStringLiteral("file")) {

@@ -25,8 +25,18 @@ struct Marks {
     std::map<std::uint32_t, std::string> labels;   // offset -> the user's name for the label there
     std::map<std::uint32_t, std::string> comments; // offset -> the user's comment on that line
     std::vector<std::uint32_t> breakpoints;         // offsets of the instructions a run stops before, in order
+    // Lines the user typed that hold no bytes (comments on a line of their
+    // own, blank lines, equ lines), as typed, standing before the line of the
+    // byte at the offset (at the program's size: after the last line).
+    std::map<std::uint32_t, std::vector<std::string>> typedLines;
+    // The same typed in the source's head, before its org line.
+    std::vector<std::string> headLines;
 
-    bool empty() const { return marks.empty() && labels.empty() && comments.empty() && breakpoints.empty(); }
+    bool empty() const
+    {
+        return marks.empty() && labels.empty() && comments.empty() && breakpoints.empty() && typedLines.empty() &&
+               headLines.empty();
+    }
     bool operator==(const Marks&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 namespace quorvel {
@@ -101,6 +102,8 @@ private:
             ++position_;
             value.type = Json::Type::Object;
             value.object = std::make_shared<JsonObject>();
+            // Names seen, hashed: a file of many names is read in linear time.
+            std::unordered_set<std::string> names;
             skipBlanks();
             if (peek() == '}') {
                 ++position_;
@@ -111,9 +114,8 @@ private:
                 if (peek() != '"')
                     fail("expected a name in double quotes");
                 std::string name = readString();
-                for (const auto& [seen, unused] : *value.object)
-                    if (seen == name)
-                        fail("\"" + name + "\" is given twice");
+                if (!names.insert(name).second)
+                    fail("\"" + name + "\" is given twice");
                 expect(':');
                 value.object->emplace_back(std::move(name), readValue(depth + 1));
                 skipBlanks();
@@ -439,6 +441,7 @@ public:
             marks.marks.push_back(mark);
         }
         const auto labels = entries(top, "labels");
+        std::unordered_set<std::string> names;
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const std::string where = at("labels", i);
             const std::uint32_t offset = whole(*labels[i], "offset", where);
@@ -447,9 +450,8 @@ public:
                 fail(where + " is past the program's end");
             if (!isLabelName(name))
                 fail(where + ": \"" + name + "\" cannot be a label (a letter or _, then letters, digits or _)");
-            for (const auto& [other, otherName] : marks.labels)
-                if (otherName == name)
-                    fail(where + ": \"" + name + "\" names two places");
+            if (!names.insert(name).second)
+                fail(where + ": \"" + name + "\" names two places");
             if (!marks.labels.emplace(offset, name).second)
                 fail(where + ": a second name for offset " + std::to_string(offset));
         }
@@ -475,6 +477,26 @@ public:
                 if (!marks.breakpoints.empty() && offset <= marks.breakpoints.back())
                     fail("the breakpoints are not in order or one is there twice");
                 marks.breakpoints.push_back(offset);
+            }
+        }
+        const auto lines = entries(top, "lines");
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string where = at("lines", i);
+            const std::uint32_t offset = whole(*lines[i], "offset", where);
+            const std::string& text = required(*lines[i], "text", Json::Type::String, where).text;
+            if (offset > size_)
+                fail(where + " is past the program's end");
+            if (text.find_first_of("\r\n") != std::string::npos)
+                fail(where + " holds a line break");
+            marks.typedLines[offset].push_back(text);
+        }
+        if (const Json* head = field(top, "head")) {
+            if (head->type != Json::Type::Array)
+                fail("\"head\" is not a list");
+            for (const Json& line : *head->array) {
+                if (line.type != Json::Type::String || line.text.find_first_of("\r\n") != std::string::npos)
+                    fail("an entry of \"head\" is not one line of text");
+                marks.headLines.push_back(line.text);
             }
         }
         return marks;
@@ -519,52 +541,217 @@ std::uint32_t programCrc32(std::string_view programDigits)
     return crc32(bytes);
 }
 
-std::string marksFileText(std::string_view programDigits, const Marks& marks)
+MarksRecord marksRecord(std::string_view programDigits, const Marks& marks, std::string variable,
+                        std::string unassembled)
 {
-    const auto size = static_cast<std::uint32_t>(programDigits.size() / 2);
-    std::string out = "{\n  \"quorvel-marks\": 1,\n  \"program\": {\"size\": " + std::to_string(size) +
-                      ", \"crc32\": \"" + hex8(programCrc32(programDigits)) + "\"},\n";
-    const auto list = [&out](const char* name, const std::vector<std::string>& items, bool last) {
-        out += std::string("  \"") + name + "\": [";
-        for (std::size_t i = 0; i < items.size(); ++i)
-            out += (i ? ",\n    " : "\n    ") + items[i];
-        out += items.empty() ? "]" : "\n  ]";
-        out += last ? "\n" : ",\n";
-    };
-    std::vector<std::string> items;
+    MarksRecord record;
+    record.variable = std::move(variable);
+    record.size = static_cast<std::uint32_t>(programDigits.size() / 2);
+    record.crc = programCrc32(programDigits);
+    record.digits.reserve(std::size_t{record.size} * 2);
+    for (std::size_t i = 0; i < std::size_t{record.size} * 2; ++i)
+        record.digits += static_cast<char>(std::toupper(static_cast<unsigned char>(programDigits[i])));
+    record.unassembled = std::move(unassembled);
+    const std::uint32_t size = record.size;
     for (const Mark& mark : marks.marks) {
         if (mark.offset >= size || mark.length == 0)
             continue;
-        const std::uint32_t length = std::min<std::uint64_t>(mark.length, size - mark.offset);
-        items.push_back("{\"offset\": " + std::to_string(mark.offset) + ", \"length\": " + std::to_string(length) +
-                        ", \"kind\": \"" + std::string(kindName(mark.kind)) + "\"}");
+        record.marks.marks.push_back(
+            {mark.offset, static_cast<std::uint32_t>(std::min<std::uint64_t>(mark.length, size - mark.offset)), mark.kind});
     }
-    list("marks", items, false);
-    items.clear();
     for (const auto& [offset, name] : marks.labels)
         if (offset <= size)
-            items.push_back("{\"offset\": " + std::to_string(offset) + ", \"name\": " + jsonString(name) + "}");
-    list("labels", items, false);
-    items.clear();
+            record.marks.labels.emplace(offset, name);
     for (const auto& [offset, text] : marks.comments)
         if (offset <= size)
-            items.push_back("{\"offset\": " + std::to_string(offset) + ", \"text\": " + jsonString(text) + "}");
-    list("comments", items, marks.breakpoints.empty());
-    if (!marks.breakpoints.empty()) {
-        std::string offsets;
-        for (const std::uint32_t offset : marks.breakpoints)
-            if (offset < size)
-                offsets += (offsets.empty() ? "" : ", ") + std::to_string(offset);
-        out += "  \"breakpoints\": [" + offsets + "]\n";
-    }
-    return out + "}\n";
+            record.marks.comments.emplace(offset, text);
+    for (const auto& [offset, lines] : marks.typedLines)
+        if (offset <= size && !lines.empty())
+            record.marks.typedLines.emplace(offset, lines);
+    record.marks.headLines = marks.headLines;
+    for (const std::uint32_t offset : marks.breakpoints)
+        if (offset < size)
+            record.marks.breakpoints.push_back(offset);
+    return record;
 }
 
-MarksRead readMarksText(std::string_view text, std::string_view programDigits)
+bool MarksRecord::fits(std::string_view programDigits) const
 {
-    MarksRead read;
-    read.status = MarksRead::Status::Refused;
-    const auto size = static_cast<std::uint32_t>(programDigits.size() / 2);
+    return programDigits.size() / 2 == size && programCrc32(programDigits) == crc;
+}
+
+namespace {
+
+void writeRecord(std::string& out, const MarksRecord& record, const std::string& indent)
+{
+    const std::string in = indent + "  ";
+    out += indent + "{\n";
+    if (!record.variable.empty())
+        out += in + "\"variable\": " + jsonString(record.variable) + ",\n";
+    out += in + "\"program\": {\"size\": " + std::to_string(record.size) + ", \"crc32\": \"" + hex8(record.crc) + "\"";
+    if (!record.digits.empty())
+        out += ", \"bytes\": \"" + record.digits + "\"";
+    out += "},\n";
+    const auto list = [&](const char* name, const std::vector<std::string>& items) {
+        out += in + "\"" + name + "\": [";
+        for (std::size_t i = 0; i < items.size(); ++i)
+            out += (i ? ",\n" : "\n") + in + "  " + items[i];
+        out += items.empty() ? "]" : "\n" + in + "]";
+    };
+    std::vector<std::string> items;
+    for (const Mark& mark : record.marks.marks)
+        items.push_back("{\"offset\": " + std::to_string(mark.offset) + ", \"length\": " + std::to_string(mark.length) +
+                        ", \"kind\": \"" + std::string(kindName(mark.kind)) + "\"}");
+    list("marks", items);
+    items.clear();
+    for (const auto& [offset, name] : record.marks.labels)
+        items.push_back("{\"offset\": " + std::to_string(offset) + ", \"name\": " + jsonString(name) + "}");
+    out += ",\n";
+    list("labels", items);
+    items.clear();
+    for (const auto& [offset, text] : record.marks.comments)
+        items.push_back("{\"offset\": " + std::to_string(offset) + ", \"text\": " + jsonString(text) + "}");
+    out += ",\n";
+    list("comments", items);
+    if (!record.marks.typedLines.empty()) {
+        items.clear();
+        for (const auto& [offset, lines] : record.marks.typedLines)
+            for (const std::string& text : lines)
+                items.push_back("{\"offset\": " + std::to_string(offset) + ", \"text\": " + jsonString(text) + "}");
+        out += ",\n";
+        list("lines", items);
+    }
+    if (!record.marks.headLines.empty()) {
+        items.clear();
+        for (const std::string& text : record.marks.headLines)
+            items.push_back(jsonString(text));
+        out += ",\n";
+        list("head", items);
+    }
+    if (!record.marks.breakpoints.empty()) {
+        std::string offsets;
+        for (const std::uint32_t offset : record.marks.breakpoints)
+            offsets += (offsets.empty() ? "" : ", ") + std::to_string(offset);
+        out += ",\n" + in + "\"breakpoints\": [" + offsets + "]";
+    }
+    if (!record.unassembled.empty())
+        out += ",\n" + in + "\"unassembled\": " + jsonString(record.unassembled);
+    if (!record.reason.empty())
+        out += ",\n" + in + "\"reason\": " + jsonString(record.reason);
+    out += "\n" + indent + "}";
+}
+
+MarksRecord readRecord(const Json& object, const std::string& where)
+{
+    MarksRecord record;
+    if (const Json* variable = MarksDecoder::field(object, "variable")) {
+        if (variable->type != Json::Type::String)
+            throw JsonError(where + ": \"variable\" is not a string");
+        record.variable = variable->text;
+    }
+    const Json& program = MarksDecoder::required(object, "program", Json::Type::Object, where);
+    record.size = MarksDecoder::whole(program, "size", where + ", \"program\"");
+    const std::string& crcText =
+        MarksDecoder::required(program, "crc32", Json::Type::String, where + ", \"program\"").text;
+    if (crcText.size() != 8 || !std::all_of(crcText.begin(), crcText.end(),
+                                            [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        throw JsonError(where + ", \"program\": \"crc32\" is not eight hex digits");
+    record.crc = static_cast<std::uint32_t>(std::stoul(crcText, nullptr, 16));
+    if (const Json* bytes = MarksDecoder::field(program, "bytes")) {
+        if (bytes->type != Json::Type::String || bytes->text.size() != std::size_t{record.size} * 2 ||
+            !std::all_of(bytes->text.begin(), bytes->text.end(),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            throw JsonError(where + ", \"program\": \"bytes\" is not the program's " + std::to_string(record.size) +
+                            " bytes in hex digits");
+        if (programCrc32(bytes->text) != record.crc)
+            throw JsonError(where + ", \"program\": \"bytes\" do not have the CRC-32 given");
+        record.digits = bytes->text;
+        for (char& c : record.digits)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    record.marks = MarksDecoder(record.size).decode(object);
+    for (const auto& [name, target] : {std::pair{"unassembled", &record.unassembled}, std::pair{"reason", &record.reason}}) {
+        if (const Json* text = MarksDecoder::field(object, name)) {
+            if (text->type != Json::Type::String)
+                throw JsonError(where + ": \"" + name + "\" is not a string");
+            *target = text->text;
+        }
+    }
+    return record;
+}
+
+std::vector<MarksRecord> readRecords(const Json& top, std::string_view name)
+{
+    std::vector<MarksRecord> records;
+    const auto list = MarksDecoder::entries(top, name);
+    std::unordered_set<std::string> variables;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        records.push_back(readRecord(*list[i], MarksDecoder::at(name, i)));
+        if (name == "programs" && !variables.insert(records.back().variable).second)
+            throw JsonError(MarksDecoder::at(name, i) + ": a second record for the program \"" +
+                            records.back().variable + "\"");
+    }
+    return records;
+}
+
+std::string sizeAndCrc(const MarksRecord& record)
+{
+    return std::to_string(record.size) + " bytes, CRC-32 " + hex8(record.crc);
+}
+
+// Where a correction made at offset of the program `before` stands in
+// `after`: the same offset when the bytes there are unchanged, else the one
+// place that holds the same bytes; none when there is no such place.
+std::optional<std::uint32_t> placeInProgram(std::string_view before, std::string_view after, std::uint32_t offset)
+{
+    constexpr std::size_t Context = 4; // bytes that must agree
+    const std::size_t from = std::size_t{offset} * 2;
+    if (from > before.size())
+        return std::nullopt;
+    const std::string_view wanted = before.substr(from, Context * 2);
+    if (wanted.empty())
+        return offset * 2 == after.size() ? std::optional(offset) : std::nullopt;
+    if (after.size() >= from + wanted.size() && after.substr(from, wanted.size()) == wanted)
+        return offset;
+    std::optional<std::uint32_t> found;
+    for (std::size_t at = after.find(wanted); at != std::string_view::npos; at = after.find(wanted, at + 1)) {
+        if (at % 2 != 0)
+            continue;
+        if (found)
+            return std::nullopt; // two places: neither is sure
+        found = static_cast<std::uint32_t>(at / 2);
+    }
+    return found;
+}
+
+} // namespace
+
+std::string marksFileText(const MarksFileContents& contents)
+{
+    std::string out = "{\n  \"quorvel-marks\": 2,\n  \"programs\": [";
+    for (std::size_t i = 0; i < contents.records.size(); ++i) {
+        out += i ? ",\n" : "\n";
+        writeRecord(out, contents.records[i], "    ");
+    }
+    out += contents.records.empty() ? "]" : "\n  ]";
+    if (!contents.keptAside.empty()) {
+        out += ",\n  \"kept-aside\": [";
+        for (std::size_t i = 0; i < contents.keptAside.size(); ++i) {
+            out += i ? ",\n" : "\n";
+            writeRecord(out, contents.keptAside[i], "    ");
+        }
+        out += "\n  ]";
+    }
+    return out + "\n}\n";
+}
+
+std::string marksFileText(std::string_view programDigits, const Marks& marks)
+{
+    return marksFileText(MarksFileContents{{marksRecord(programDigits, marks)}, {}});
+}
+
+bool parseMarksText(std::string_view text, MarksFileContents& contents, std::string& problem)
+{
     try {
         const Json top = JsonReader(text).document();
         if (top.type != Json::Type::Object)
@@ -572,46 +759,120 @@ MarksRead readMarksText(std::string_view text, std::string_view programDigits)
         const Json* format = MarksDecoder::field(top, "quorvel-marks");
         if (!format || format->type != Json::Type::Number)
             throw JsonError("not a marks file: it has no \"quorvel-marks\" number");
-        if (!format->integral || format->number != 1)
-            throw JsonError("is a marks file of another version than 1");
-        const Json& program = MarksDecoder::required(top, "program", Json::Type::Object, "the file");
-        const std::uint32_t fileSize = MarksDecoder::whole(program, "size", "\"program\"");
-        const std::string& crcText = MarksDecoder::required(program, "crc32", Json::Type::String, "\"program\"").text;
-        if (crcText.size() != 8 || !std::all_of(crcText.begin(), crcText.end(),
-                                                [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-            throw JsonError("\"program\": \"crc32\" is not eight hex digits");
-        const std::uint32_t fileCrc = static_cast<std::uint32_t>(std::stoul(crcText, nullptr, 16));
-        if (fileSize != size)
-            throw JsonError("was made for a program of " + std::to_string(fileSize) + " bytes, and this one has " +
-                            std::to_string(size));
-        if (fileCrc != programCrc32(programDigits))
-            throw JsonError("was made for other bytes (CRC-32 " + crcText + ", this program's is " +
-                            hex8(programCrc32(programDigits)) + ")");
-        read.marks = MarksDecoder(size).decode(top);
-        read.status = MarksRead::Status::Loaded;
+        if (!format->integral || (format->number != 1 && format->number != 2))
+            throw JsonError("is a marks file of another version than 1 or 2");
+        MarksFileContents read;
+        if (format->number == 1) {
+            read.records.push_back(readRecord(top, "the file"));
+        } else {
+            read.records = readRecords(top, "programs");
+            read.keptAside = readRecords(top, "kept-aside");
+        }
+        contents = std::move(read);
+        return true;
     } catch (const JsonError& error) {
-        read.problem = error.what();
+        problem = error.what();
+        return false;
+    }
+}
+
+const MarksRecord* recordFor(const MarksFileContents& contents, std::string_view variable)
+{
+    const MarksRecord* unnamed = nullptr;
+    for (const MarksRecord& record : contents.records) {
+        if (record.variable == variable)
+            return &record;
+        if (record.variable.empty())
+            unnamed = &record;
+    }
+    // A reader that does not know the program's name (--marks on hex text)
+    // takes a file's only record.
+    if (!unnamed && variable.empty() && contents.records.size() == 1)
+        return &contents.records.front();
+    return unnamed;
+}
+
+MarksRead readMarksText(std::string_view text, std::string_view programDigits, std::string_view variable)
+{
+    MarksRead read;
+    read.status = MarksRead::Status::Refused;
+    MarksFileContents contents;
+    if (!parseMarksText(text, contents, read.problem))
+        return read;
+    const MarksRecord* record = recordFor(contents, variable);
+    if (!record) {
+        read.status = MarksRead::Status::Absent;
+        return read;
+    }
+    const auto size = static_cast<std::uint32_t>(programDigits.size() / 2);
+    if (record->fits(programDigits)) {
+        read.status = MarksRead::Status::Loaded;
+        read.marks = record->marks;
+        read.unassembled = record->unassembled;
+        return read;
+    }
+    read.problem = record->size != size
+                       ? "was made for a program of " + std::to_string(record->size) + " bytes, and this one has " +
+                             std::to_string(size)
+                       : "was made for other bytes (CRC-32 " + hex8(record->crc) + ", this program's is " +
+                             hex8(programCrc32(programDigits)) + ")";
+    read.stale = *record;
+    if (!record->digits.empty()) {
+        for (const auto& [offset, name] : record->marks.labels)
+            if (const auto at = placeInProgram(record->digits, programDigits, offset))
+                read.stillFitting.labels.emplace(*at, name);
+        for (const auto& [offset, comment] : record->marks.comments)
+            if (const auto at = placeInProgram(record->digits, programDigits, offset))
+                read.stillFitting.comments.emplace(*at, comment);
     }
     return read;
 }
 
-MarksRead readMarksFile(const std::filesystem::path& path, std::string_view programDigits)
+MarksRead readMarksFile(const std::filesystem::path& path, std::string_view programDigits, std::string_view variable)
 {
-    // A marks file is small; one larger than any program's could need is not
-    // one. A FIFO or a device beside the program is refused, never waited on.
-    constexpr std::size_t Largest = std::size_t{16} << 20;
-    const FileRead file = readRegularFile(path.string(), Largest);
-    MarksRead refused;
-    if (file.outcome == FileRead::Outcome::Missing) {
-        refused.status = MarksRead::Status::Absent;
-        return refused;
-    }
+    const FileRead file = readRegularFile(path.string(), MarksFileLimit);
+    if (file.outcome == FileRead::Outcome::Missing)
+        return {};
     if (!file.ok()) {
+        MarksRead refused;
         refused.status = MarksRead::Status::Refused;
-        refused.problem = readProblem(file, Largest, "marks file");
+        refused.problem = "cannot be read: " + readProblem(file, MarksFileLimit, "marks file");
         return refused;
     }
-    return readMarksText(file.bytes, programDigits);
+    return readMarksText(file.bytes, programDigits, variable);
+}
+
+MarksUpdate updateMarksText(const std::optional<std::string>& existing, const MarksRecord& record,
+                            const std::optional<MarksRecord>& previous)
+{
+    MarksUpdate update;
+    MarksFileContents contents;
+    std::string problem;
+    if (existing && !parseMarksText(*existing, contents, problem)) {
+        update.unreadable = true;
+        contents = {};
+    }
+    const MarksRecord* old = recordFor(contents, record.variable);
+    if (old && !(previous && *old == *previous)) {
+        MarksRecord aside = *old;
+        if (aside.reason.empty())
+            aside.reason = "made for " + sizeAndCrc(aside) + "; set aside when the program was saved with other marks";
+        update.keptAside = "The marks made for " + sizeAndCrc(aside) + (aside.variable.empty() ? "" : " of " + aside.variable) +
+                           " are kept aside in the file.";
+        contents.keptAside.push_back(std::move(aside));
+    }
+    if (old) {
+        const std::ptrdiff_t index = old - contents.records.data();
+        contents.records.erase(contents.records.begin() + index);
+    }
+    const bool nothingToKeep = record.marks.empty() && record.unassembled.empty();
+    if (!(nothingToKeep && !existing))
+        contents.records.push_back(record);
+    std::sort(contents.records.begin(), contents.records.end(),
+              [](const MarksRecord& a, const MarksRecord& b) { return a.variable < b.variable; });
+    update.text = marksFileText(contents);
+    update.unchanged = existing ? *existing == update.text : nothingToKeep;
+    return update;
 }
 
 bool isLabelName(std::string_view name)

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quorvel {
 
@@ -27,6 +28,29 @@ QString QtDialogs::ask(QWidget* parent, const QString& title, const QString& pro
     const QString answer =
         QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &accepted);
     return accepted ? answer : QString();
+}
+
+QString QtDialogs::askWithText(QWidget* parent, const QString& title, const QString& prompt, const QString& initial)
+{
+    bool accepted = false;
+    const QString answer = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial, &accepted);
+    return accepted ? answer : QString();
+}
+
+SaveChoice QtDialogs::askAboutEdits(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, shownLines(text), QMessageBox::NoButton, parent);
+    QPushButton* assemble = box.addButton(QStringLiteral("Assemble and Save"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QMessageBox::Discard);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(assemble);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == assemble)
+        return SaveChoice::Save;
+    if (box.clickedButton() == discard)
+        return SaveChoice::Discard;
+    return SaveChoice::Cancel;
 }
 
 bool QtDialogs::confirm(QWidget* parent, const QString& title, const QString& text)

@@ -26,6 +26,8 @@ int main(int argc, char** argv)
         mainWindow->setAttribute(Qt::WA_DeleteOnClose);
         mainWindow->Form_Load();
         mainWindow->show();
+        // quorvel FILE opens FILE as Ctrl+O does (a desktop's "Open with" passes it so).
+        mainWindow->openFromArguments(QCoreApplication::arguments().mid(1));
     });
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();

@@ -91,6 +91,10 @@ public:
     // offers them in a list.
     bool openProgram(const QString& path);
     bool openProgramFromDialog();
+    // The program's command line after its name: the first FILE given opens
+    // as Ctrl+O opens it, with the same messages; an option is refused with a
+    // message. False when nothing was opened.
+    bool openFromArguments(const QStringList& arguments);
     bool saveProgram();
     bool saveProgramAs();
     bool saveAssemblerSource();
@@ -243,6 +247,9 @@ private:
     void programSaved(const QString& path);
     // Whether the Source window holds marks not yet saved with the program.
     bool marksModified() const;
+    // Before the program is closed or replaced: the Source window's edits not
+    // yet assembled are assembled and saved, discarded or kept (false: stop).
+    bool settleSourceEdits(const QString& what);
     void showPanel(const QString& message);
     // The program text in upper case, rewriting the box only where it holds lower case.
     QString upperCaseProgramText(const QString& text);

@@ -6,6 +6,7 @@
 #include "app/listing_model.h"
 #include "app/main_window.h"
 #include "app/program_text_box.h"
+#include "app/search_window.h"
 #include "core/file_read.h"
 #include "core/text.h"
 #include "decompiler/decompile.h"
@@ -175,6 +176,8 @@ void Form1::startNewHistory()
 
 bool Form1::maybeSaveChanges()
 {
+    if (!settleSourceEdits(QStringLiteral("the program is closed or replaced")))
+        return false;
     const bool programModified = isProgramModified();
     if (!programModified && !marksModified())
         return true;
@@ -194,10 +197,14 @@ bool Form1::maybeSaveChanges()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    if (maybeSaveChanges())
-        event->accept();
-    else
+    if (!maybeSaveChanges()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // The search window has no owner: it goes with the main window.
+    if (Form2* search = searchWindow())
+        search->close();
 }
 
 void Form1::replaceProgramText(const QString& text)
@@ -361,6 +368,15 @@ bool Form1::saveProgramAs()
         return false;
     files::ProgramKind kind = kindOfFilter(filter);
     path = withExtension(path, kind == files::ProgramKind::HexText ? QStringLiteral(".hex") : QStringLiteral(".8xp"));
+    // A group is written only as the group a program came from.
+    if (QFileInfo(path).suffix().compare(QStringLiteral("8xg"), Qt::CaseInsensitive) == 0 &&
+        !(document_.file && document_.file->variables.size() > 1)) {
+        dialogs_->message(this, SaveTitle,
+                          QStringLiteral("%1 names a group of variables (.8xg); Quorvel writes programs, not groups. "
+                                         "Nothing was saved: choose a name ending in .8xp.")
+                              .arg(fileName(path)));
+        return false;
+    }
 
     // A file name that names a form decides it, whatever the filter said.
     QString formNote;
@@ -412,15 +428,20 @@ bool Form1::exportRawBytes(const QString& path)
     const std::optional<std::string> digits = programDigits(SaveTitle, files::HexTextRule::WholeBytes);
     if (!digits)
         return false;
-    const files::WriteResult written = files::writeProgramAs(files::FileForm::RawBytes, *digits, {}, programKind_);
+    files::WriteResult written = files::writeProgramAs(files::FileForm::RawBytes, *digits, {}, programKind_);
     if (!written.ok()) {
         dialogs_->message(this, SaveTitle, QStringLiteral("%1: %2").arg(path, fromBytes(written.problem)));
         return false;
     }
+    // The AsmComp token in front, as an assembler writes a program's binary:
+    // the file opens again as a compiled program, here and in quorvel-cli.
+    written.bytes.insert(written.bytes.begin(), {0xBB, 0x6D});
     if (!writeFile(path, written.bytes, SaveTitle))
         return false;
     dialogs_->message(this, SaveTitle,
-                      QStringLiteral("%1 was written as raw bytes, as its extension says; the program is still %2.")
+                      QStringLiteral("%1 was written as raw bytes, as its extension says, after the AsmComp token "
+                                     "(BBh 6Dh) as an assembler writes them; it opens again as a compiled program. "
+                                     "The program is still %2.")
                           .arg(fileName(path), programFile_.isEmpty() ? QStringLiteral("unsaved")
                                                                       : QStringLiteral("kept in ") + fileName(programFile_)));
     return true;

@@ -35,10 +35,13 @@ void Form1::buildSourceActions()
 void Form1::buildSourceWindow()
 {
     sourceWindow_ = new SourceWindow(SourceTables{commands_, entryPoints_, sourceNames_}, Text3, *dialogs_, this);
-    sourceWindow_->saveProgram = [this] { saveProgram(); };
-    // The SDK's names for the assembler, read with the source's names at start-up.
+    sourceWindow_->saveProgram = [this] { return saveProgram(); };
+    // The SDK's names for the assembler, read with the source's names at start-up;
+    // its listing says which line gave which bytes.
     sourceWindow_->assembleSource = [this](std::string_view source) {
-        return assembler::assemble(source, commands_, sourceNames_.equates());
+        assembler::Options options;
+        options.wantListing = true;
+        return assembler::assemble(source, commands_, sourceNames_.equates(), options);
     };
     showSourceAction->setEnabled(true);
     connectCalculatorHooks();
@@ -59,7 +62,7 @@ void Form1::programOpened(const QString& path)
     if (!sourceWindow_)
         return;
     sourceWindow_->setProgramName(programName_.empty() ? QFileInfo(path).completeBaseName() : fromBytes(programName_));
-    sourceWindow_->loadMarksBeside(path);
+    sourceWindow_->loadMarksBeside(path, fromBytes(programName_));
     if (!listing_->stale())
         return;
     // The linear walk cannot list this program: the listing shows none of
@@ -76,7 +79,37 @@ void Form1::programSaved(const QString& path)
     if (!sourceWindow_)
         return;
     sourceWindow_->setProgramName(programName_.empty() ? QFileInfo(path).completeBaseName() : fromBytes(programName_));
-    sourceWindow_->saveMarksBeside(path);
+    sourceWindow_->saveMarksBeside(path, fromBytes(programName_));
+}
+
+bool Form1::openFromArguments(const QStringList& arguments)
+{
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString& argument : arguments) {
+        if (!optionsEnded && argument == QStringLiteral("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            dialogs_->message(this, QStringLiteral("Quorvel"),
+                              QStringLiteral("Quorvel takes a program file to open, not the option \"%1\".\r"
+                                             "Usage: quorvel [FILE]").arg(argument));
+            return false;
+        } else {
+            files << argument;
+        }
+    }
+    if (files.isEmpty() || !sourceWindow_) // no tables: the missing-files panel is all there is
+        return false;
+    if (files.size() > 1)
+        dialogs_->message(this, QStringLiteral("Quorvel"),
+                          QStringLiteral("Quorvel opens one file at a time: %1 is opened, the others are not.")
+                              .arg(files.constFirst()));
+    return openProgram(QFileInfo(files.constFirst()).absoluteFilePath());
+}
+
+bool Form1::settleSourceEdits(const QString& what)
+{
+    return !sourceWindow_ || sourceWindow_->settleEdits(what);
 }
 
 } // namespace quorvel

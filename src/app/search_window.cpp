@@ -18,7 +18,8 @@ Form2::Form2(QString dataFolder, QWidget* parent)
     setWindowTitle(QStringLiteral("Z80 Command Active Search"));
     resize(px(4005), px(5430));
 
-    // The list comes first in the tab order, so it has the focus when the window opens.
+    // The list comes first in the tab order; the text box has the focus when
+    // the window opens, so that typing searches at once.
     Lst = new QTreeView(this);
     Lst->setGeometry(twipRect(0, 360, 3975, 5055));
     Text1 = new QLineEdit(this);
@@ -34,7 +35,8 @@ Form2::Form2(QString dataFolder, QWidget* parent)
     Lst->setColumnWidth(1, px(2540));
     Lst->raise();
     setTabOrder(Lst, Text1);
-    Lst->setFocus();
+    setFocusProxy(Text1);
+    Text1->setFocus();
 
     problem_ = new QLabel(this);
     problem_->setGeometry(twipRect(120, 840, 3735, 2400));

@@ -3,9 +3,11 @@
 #include "analysis/marks_file.h"
 #include "app/latin1.h"
 #include "core/platform.h"
+#include "core/file_read.h"
 #include "files/safe_write.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -680,9 +682,10 @@ void SourceWindow::renameLabelAtCaret()
         setStatus(QStringLiteral("Put the caret on a label to rename it."));
         return;
     }
-    const QString answer = dialogs_.ask(this, QStringLiteral("Rename Label"),
-                                        QStringLiteral("New name for %1 (every use follows):").arg(text8(label)));
-    if (answer.trimmed().isEmpty())
+    const QString answer =
+        dialogs_.askWithText(this, QStringLiteral("Rename Label"),
+                             QStringLiteral("New name for %1 (every use follows):").arg(text8(label)), text8(label));
+    if (answer.trimmed().isEmpty() || answer.trimmed() == text8(label))
         return;
     const std::string problem = state_.renameLabel(label, answer.trimmed().toStdString());
     setStatus(text8(problem));
@@ -719,7 +722,8 @@ void SourceWindow::undoMarks()
 {
     if (refuseWhileEdited() || !state_.canUndo())
         return;
-    state_.undo();
+    if (state_.undo())
+        putProgramDigits();
     showSource();
 }
 
@@ -727,53 +731,182 @@ void SourceWindow::redoMarks()
 {
     if (refuseWhileEdited() || !state_.canRedo())
         return;
-    state_.redo();
+    if (state_.redo())
+        putProgramDigits();
     showSource();
+}
+
+void SourceWindow::putProgramDigits()
+{
+    // One step of the program box's undo, as an assembled edit is.
+    QTextCursor cursor(programBox_->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(QString::fromLatin1(state_.program()));
+    readProgramBox();
 }
 
 // ---- Marks files ---------------------------------------------------------------------------
 
-void SourceWindow::loadMarksBeside(const QString& programFile)
+void SourceWindow::loadMarksBeside(const QString& programFile, const QString& variable)
 {
     readProgramBox();
     const std::filesystem::path path = marksFilePath(programFile.toStdString());
-    const MarksRead read = readMarksFile(path, state_.program());
-    state_.loadMarks(read.marks);
+    const QString shownPath = QString::fromStdString(path.string());
+    const MarksRead read = readMarksFile(path, state_.program(), variable.toStdString());
+    previousRecord_.reset();
+    previousMarksFile_ = shownPath;
+    savedUnassembled_.clear();
+    Marks marks = read.marks;
+    if (read.loaded())
+        previousRecord_ = marksRecord(state_.program(), read.marks, variable.toStdString(), read.unassembled);
     breakpoints_ = {read.marks.breakpoints.begin(), read.marks.breakpoints.end()};
     emit breakpointsChanged();
     if (read.status == MarksRead::Status::Refused) {
-        const QString message = QStringLiteral("%1: %2.\rIts marks are not used; saving the program writes the "
-                                               "marks shown here over it.")
-                                    .arg(QString::fromStdString(path.string()), text8(read.problem));
-        dialogs_.message(this, QStringLiteral("Marks File"), message);
+        QString message = QStringLiteral("%1: %2.").arg(shownPath, text8(read.problem));
+        if (read.stale) {
+            message += QStringLiteral("\rThose marks are kept aside in the file when the program is next saved; "
+                                      "nothing of them is overwritten.");
+            const std::size_t fitting = read.stillFitting.labels.size() + read.stillFitting.comments.size();
+            if (fitting > 0 &&
+                dialogs_.confirm(this, QStringLiteral("Marks File"),
+                                 message + QStringLiteral("\r\r%1 of its labels and comments are on bytes this "
+                                                          "program still has. Use them?")
+                                               .arg(fitting)))
+                marks = read.stillFitting;
+            else if (fitting == 0)
+                dialogs_.message(this, QStringLiteral("Marks File"), message);
+        } else {
+            dialogs_.message(this, QStringLiteral("Marks File"),
+                             message + QStringLiteral("\rIts marks are not used, and it is not written over: "
+                                                      "a copy of it is kept beside it at the next save."));
+        }
     }
+    state_.loadMarks(std::move(marks));
     edited_ = false;
-    updateTitle();
+    errorSelections_.clear();
+    shownErrors_.clear();
     showSource();
+    if (read.loaded() && !read.unassembled.empty()) {
+        // The edits the user kept unassembled, as they were left.
+        showing_ = true;
+        text->setPlainText(text8(read.unassembled));
+        showing_ = false;
+        savedUnassembled_ = text->toPlainText();
+        textEdited();
+        show();
+        raise();
+        setStatus(QStringLiteral("These edits were saved unassembled: assemble them (Ctrl+Enter) or revert them."));
+    }
+    updateTitle();
     if (read.status == MarksRead::Status::Refused)
-        setStatus(QStringLiteral("%1 does not fit this program and is not used.")
-                      .arg(QFileInfo(QString::fromStdString(path.string())).fileName()));
+        setStatus(QStringLiteral("%1 does not fit this program; its marks are not used.")
+                      .arg(QFileInfo(shownPath).fileName()));
 }
 
-bool SourceWindow::saveMarksBeside(const QString& programFile)
+bool SourceWindow::saveMarksBeside(const QString& programFile, const QString& variable)
 {
     const std::filesystem::path path = marksFilePath(programFile.toStdString());
+    const QString shownPath = QString::fromStdString(path.string());
     readProgramBox();
-    std::error_code error;
+    const std::string unassembled = edited_ ? text->toPlainText().toStdString() : std::string();
     Marks marks = state_.marks();
     marks.breakpoints.assign(breakpoints_.begin(), breakpoints_.end());
-    if (marks.empty() && !std::filesystem::exists(path, error))
-        return true; // nothing to keep
-    const std::string text = marksFileText(state_.program(), marks);
-    const std::string problem = files::writeFileSafely(
-        path.string(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (!problem.empty()) {
+    const MarksRecord record = marksRecord(state_.program(), marks, variable.toStdString(), unassembled);
+    // The record read or written is the file's only for that file: saved
+    // under another name, the program's marks go into that name's file.
+    const std::optional<MarksRecord> previous =
+        previousMarksFile_ == shownPath ? previousRecord_ : std::optional<MarksRecord>();
+    if (previous && *previous == record) {
+        savedUnassembled_ = text8(unassembled);
+        return true; // nothing changed: the file stays byte for byte
+    }
+    const FileRead existing = readRegularFile(path.string(), MarksFileLimit);
+    if (!existing.ok() && existing.outcome != FileRead::Outcome::Missing) {
         dialogs_.message(this, QStringLiteral("Marks File"),
-                         QStringLiteral("cannot write %1: %2").arg(QString::fromStdString(path.string()), text8(problem)));
+                         QStringLiteral("%1: %2; the marks were not saved.")
+                             .arg(shownPath, text8(readProblem(existing, MarksFileLimit, "marks file"))));
         return false;
     }
+    const std::optional<std::string> old =
+        existing.ok() ? std::optional<std::string>(existing.bytes) : std::nullopt;
+    const MarksUpdate update = updateMarksText(old, record, previous);
+    if (update.unchanged) {
+        previousRecord_ = record;
+        previousMarksFile_ = shownPath;
+        savedUnassembled_ = text8(unassembled);
+        state_.marksSaved();
+        return true;
+    }
+    const auto write = [&](const std::string& to, const std::string& bytes) {
+        return files::writeFileSafely(to, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    };
+    QString note;
+    if (update.unreadable) {
+        // What is there is no marks file Quorvel reads: kept whole beside it.
+        const std::string copy = path.string() + ".old";
+        if (const std::string problem = write(copy, *old); !problem.empty()) {
+            dialogs_.message(this, QStringLiteral("Marks File"),
+                             QStringLiteral("%1 is no marks file Quorvel reads, and no copy of it could be kept "
+                                            "(%2); the marks were not saved.")
+                                 .arg(shownPath, text8(problem)));
+            return false;
+        }
+        note = QStringLiteral("%1 was no marks file Quorvel reads; it is kept as %2.")
+                   .arg(shownPath, QString::fromStdString(copy));
+    }
+    if (const std::string problem = write(path.string(), update.text); !problem.empty()) {
+        dialogs_.message(this, QStringLiteral("Marks File"),
+                         QStringLiteral("cannot write %1: %2").arg(shownPath, text8(problem)));
+        return false;
+    }
+    if (!update.keptAside.empty())
+        note += (note.isEmpty() ? QString() : QStringLiteral("\r")) + shownPath + QStringLiteral(": ") +
+                text8(update.keptAside);
+    if (!note.isEmpty())
+        dialogs_.message(this, QStringLiteral("Marks File"), note);
+    previousRecord_ = record;
+    previousMarksFile_ = shownPath;
+    savedUnassembled_ = text8(unassembled);
     state_.marksSaved();
     return true;
+}
+
+bool SourceWindow::settleEdits(const QString& what)
+{
+    // Edits saved unassembled with the marks are kept already.
+    if (!edited_ || (!savedUnassembled_.isEmpty() && text->toPlainText() == savedUnassembled_))
+        return true;
+    const QString name = programName_.isEmpty() ? QStringLiteral("Untitled") : programName_;
+    switch (dialogs_.askAboutEdits(this, QStringLiteral("Source"),
+                                   QStringLiteral("The source of %1 has edits not assembled into the program.\r"
+                                                  "Assemble and save them before %2?")
+                                       .arg(name, what))) {
+    case SaveChoice::Discard:
+        revertEdits();
+        return true;
+    case SaveChoice::Cancel:
+        return false;
+    case SaveChoice::Save:
+        break;
+    }
+    assembleIntoProgram();
+    if (edited_) {
+        // The source has errors: it can still be kept as typed.
+        if (!dialogs_.confirm(this, QStringLiteral("Source"),
+                              QStringLiteral("%1\rKeep the edits unassembled with the program's marks? They open "
+                                             "again as they are now.")
+                                  .arg(status())))
+            return false;
+    }
+    return saveProgram && saveProgram();
+}
+
+void SourceWindow::closeEvent(QCloseEvent* event)
+{
+    if (settleEdits(QStringLiteral("closing the Source window")))
+        event->accept();
+    else
+        event->ignore();
 }
 
 // ---- Editing and assembling ----------------------------------------------------------------
@@ -862,17 +995,27 @@ void SourceWindow::assembleIntoProgram()
                       .arg(origin, 4, 16, QLatin1Char('0')));
         return;
     }
-    QString digits;
-    digits.reserve(static_cast<qsizetype>(bytes.size() * 2));
-    for (const std::uint8_t byte : bytes)
-        digits += QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    std::string digits;
+    digits.reserve(bytes.size() * 2);
+    for (const std::uint8_t byte : bytes) {
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        digits += Hex[byte >> 4];
+        digits += Hex[byte & 15];
+    }
+    // Which line gave which bytes: the corrections follow their lines there.
+    std::vector<AssembledLine> lines;
+    const std::string mainFile = assembler::Options().fileName;
+    for (const assembler::ListingLine& line : result.listing) {
+        if (line.file != mainFile || line.line == 0 || line.bytes.empty() || line.address < platform::LoadAddress)
+            continue;
+        lines.push_back({line.line - 1, line.address - platform::LoadAddress, static_cast<std::uint32_t>(line.bytes.size())});
+    }
     showErrors({});
     edited_ = false;
+    state_.adoptEdits(source.toStdString(), lines, digits);
     // One step of the program box's undo.
-    QTextCursor cursor(programBox_->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(digits);
-    refresh();
+    putProgramDigits();
+    showSource();
     updateTitle();
     setStatus(QStringLiteral("Assembled: %1 bytes.").arg(bytes.size()));
 }

@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "assembler/assembler.h"
 #include "decompiler/program_digits.h"
+#include "analysis/marks_file.h"
 #include "source/source_view_state.h"
 
 #include <QPlainTextEdit>
@@ -71,10 +72,20 @@ public:
     // itself after a short pause in typing).
     void refresh();
 
-    // The marks file beside a program file: read when the program is opened
-    // (a file that does not fit is reported and left unused), written when it is saved.
-    void loadMarksBeside(const QString& programFile);
-    bool saveMarksBeside(const QString& programFile);
+    // The marks file beside a program file, the record of the program
+    // variable named: read when the program is opened, written when it is
+    // saved. A record made for other bytes is reported, kept aside in the
+    // file at the next save (never overwritten), and of it what still fits is
+    // offered. Source edits saved unassembled open as they were left.
+    void loadMarksBeside(const QString& programFile, const QString& variable = {});
+    bool saveMarksBeside(const QString& programFile, const QString& variable = {});
+
+    // Whether the text holds edits not yet assembled into the program.
+    bool hasUnassembledEdits() const { return edited_; }
+    // Before such edits would be lost (what: "closing", "opening another
+    // file"): asks "Assemble and Save", "Discard" or "Cancel". A source with
+    // errors can be kept unassembled in the marks file. False to stop.
+    bool settleEdits(const QString& what);
 
     // The source lines: first and last selected, the one holding the caret.
     std::pair<std::uint32_t, std::uint32_t> selectedLines() const;
@@ -106,8 +117,8 @@ public:
 
     // The assembler run by Assemble; by default the program's own.
     std::function<assembler::Result(std::string_view source)> assembleSource;
-    // Run by Ctrl+S: saves the program (and so the marks).
-    std::function<void()> saveProgram;
+    // Run by Ctrl+S: saves the program (and so the marks); whether it was saved.
+    std::function<bool()> saveProgram;
 
     // Running in the calculator window (source_window_run.cpp): breakpoints,
     // kept with the marks, F9 on a line, a dot in the margin; the line of the
@@ -139,6 +150,9 @@ signals:
     void breakpointsChanged();
     void runRequested();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     friend class SourceEditor;
 
@@ -159,6 +173,8 @@ private:
     bool refuseWhileEdited();
     void showLineHighlight();
     void showErrors(const std::vector<assembler::Error>& errors);
+    // Puts the state's program digits into the program box, as one undo step.
+    void putProgramDigits();
 
     SourceViewState state_;
     QPlainTextEdit* programBox_;
@@ -173,6 +189,11 @@ private:
     bool showing_ = false;   // the text is being set from the program
     bool selecting_ = false; // the program box's selection is being set from here
     bool edited_ = false;
+    // The edits as last saved unassembled with the marks: kept, nothing to ask about.
+    QString savedUnassembled_;
+    // The marks file's record as read at open or last written: the one a save may replace.
+    std::optional<MarksRecord> previousRecord_;
+    QString previousMarksFile_;
     int highlightedLine_ = -1;
     std::vector<std::pair<int, QString>> shownErrors_;
     QList<QTextEdit::ExtraSelection> errorSelections_;

@@ -41,7 +41,7 @@ std::optional<SourceOptions> sourceOptions(const std::vector<std::string>& argum
 
 // The marks for the program: from the file named, or the one beside the
 // program's file; none from a file that does not fit, which is reported.
-Marks marksFor(const SourceOptions& options, const std::string& digits)
+Marks marksFor(const SourceOptions& options, const std::string& digits, const std::string& variable)
 {
     std::filesystem::path path;
     if (options.marks)
@@ -50,12 +50,15 @@ Marks marksFor(const SourceOptions& options, const std::string& digits)
         path = marksFilePath(*options.input);
     else
         return {};
-    const MarksRead read = readMarksFile(path, digits);
+    const MarksRead read = readMarksFile(path, digits, variable);
     if (read.status == MarksRead::Status::Absent && options.marks)
         std::cerr << "quorvel-cli: " << printable(path.string()) << ": no such file; the source has no marks\n";
     if (read.status == MarksRead::Status::Refused)
         std::cerr << "quorvel-cli: " << printable(path.string()) << ": " << printable(read.problem)
                   << "; its marks are not used\n";
+    if (read.loaded() && !read.unassembled.empty())
+        std::cerr << "quorvel-cli: " << printable(path.string())
+                  << ": it holds source edits not assembled; this is the program's own source\n";
     return read.marks;
 }
 
@@ -71,9 +74,9 @@ ExitStatus sourceCommand(const Context& context, const std::vector<std::string>&
     const ProgramInput input = readProgramInput(options->input.value_or("-"), files::HexTextRule::WholeBytes);
     if (!input.ok())
         return static_cast<ExitStatus>(input.exitStatus);
-    const Marks marks = marksFor(*options, input.program.digits);
+    const Marks marks = marksFor(*options, input.program.digits, input.program.name);
     const ProgramTables& tables = context.tables;
-    context.out.write(writeSource(input.program.digits, {tables.commands, tables.entryPoints, context.names}, marks).text);
+    context.out.write(writeUserSource(input.program.digits, {tables.commands, tables.entryPoints, context.names}, marks).text);
     return ExitStatus::Ok;
 }
 

@@ -14,11 +14,11 @@ namespace quorvel {
 
 // One line of a written source and the program bytes it stands for; lines
 // without bytes (comments, equates, blank lines, a label alone) have length 0
-// and the offset of the next byte.
+// and the offset of the next byte. Typed lines are the user's own, as typed.
 struct SourceLine {
     std::uint32_t offset = 0; // from the program's first byte
     std::uint32_t length = 0;
-    enum class Kind : std::uint8_t { Other, Label, Code, Data } kind = Kind::Other;
+    enum class Kind : std::uint8_t { Other, Label, Code, Data, Typed } kind = Kind::Other;
 };
 
 // A program's assembler source with what a window needs to show it beside the
@@ -45,5 +45,14 @@ std::optional<EquateLine> equateLine(std::string_view line);
 // The source assemblerSource() writes, with its line map, taking the user's
 // marks, label names and comments as fixed.
 SourceDocument writeSource(std::string_view programDigits, const SourceTables& tables, const Marks& marks = {});
+
+// Puts the lines the user typed (marks.typedLines and headLines) into a
+// written source at their places: before the label or the line of the byte
+// they stand before, and the head's before the org line.
+void insertTypedLines(SourceDocument& document, const Marks& marks);
+
+// writeSource with the user's typed lines in it: the source the Source window
+// shows and quorvel-cli source prints.
+SourceDocument writeUserSource(std::string_view programDigits, const SourceTables& tables, const Marks& marks);
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,21 @@ struct DigitSpanOfLine {
     std::size_t start = 0;
     std::size_t length = 0;
 };
+
+// One line of a source edited in the window and the program bytes the
+// assembler made of it: line counts from 0, offset from the program's first
+// byte. Lines that gave no bytes may be left out.
+struct AssembledLine {
+    std::uint32_t line = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+};
+
+// Which line of `before` each line of `after` is, unchanged (-1 for a line
+// typed or changed): the lines both keep in order, and lines moved as they
+// were when the text of each is found once on either side.
+std::vector<std::int32_t> matchLines(const std::vector<std::string_view>& before,
+                                     const std::vector<std::string_view>& after);
 
 // What the Source window shows and what the user does in it, without the
 // window: the written source of the program with the user's marks, which
@@ -67,10 +83,22 @@ public:
     // The user's comment on a line's byte, or empty.
     std::string commentOf(std::uint32_t line) const;
 
+    // The source as edited in the window and assembled into programDigits:
+    // the program becomes those bytes, and every correction (label names,
+    // comments, marks) moves with the line it was made on to wherever that
+    // line's bytes now stand; one on a deleted line goes with it. Lines the
+    // user typed that hold no bytes (comments, blank lines, equ lines), end-
+    // of-line comments and label names typed into the text are kept as
+    // corrections too, so the source written again shows them. One undo step.
+    void adoptEdits(std::string_view editedText, const std::vector<AssembledLine>& lines,
+                    std::string_view programDigits);
+
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
-    void undo();
-    void redo();
+    // Each returns whether the program's bytes changed with the step (an
+    // assembled edit undone or redone): program() holds them.
+    bool undo();
+    bool redo();
 
     const Marks& marks() const { return marks_; }
     // Marks read from a file: they replace the current ones and the undo history.
@@ -95,8 +123,15 @@ private:
     std::vector<std::size_t> lineStarts_;
     Marks marks_;
     Marks savedMarks_;
-    std::vector<Marks> undo_;
-    std::vector<Marks> redo_;
+    // A step of the history: the corrections before it and, for an assembled
+    // edit, the program's digits before it.
+    struct Step {
+        Marks marks;
+        std::optional<std::string> digits;
+    };
+    std::vector<Step> undo_;
+    std::vector<Step> redo_;
+    bool step(std::vector<Step>& from, std::vector<Step>& to);
     std::vector<std::uint32_t> jumps_; // byte offsets
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 #include <string>
 #include <utility>
 
@@ -30,10 +31,17 @@ TEST(MarksFile, RoundTripsEveryKindOfMark)
     Marks marks = sampleMarks();
     marks.marks.insert(marks.marks.begin(),
                        {{0, 3, MarkKind::Code}, {3, 3, MarkKind::Bytes}, {6, 4, MarkKind::Words}});
+    marks.typedLines = {{0, {"; typed", ""}}, {15, {"size:\tequ 15\t; \"all\""}}};
+    marks.headLines = {"#define SPEED 3"};
     const std::string text = marksFileText(Program, marks);
     const MarksRead read = readMarksText(text, Program);
     ASSERT_TRUE(read.loaded()) << read.problem << "\n" << text;
     EXPECT_EQ(read.marks, marks);
+    // Edits kept unassembled come back as they were.
+    MarksFileContents contents{{marksRecord(Program, marks, "GAME", "\tld a,\n\tret\n")}, {}};
+    const MarksRead draft = readMarksText(marksFileText(contents), Program, "GAME");
+    ASSERT_TRUE(draft.loaded()) << draft.problem;
+    EXPECT_EQ(draft.unassembled, "\tld a,\n\tret\n");
     // Lower-case digits are the same program.
     std::string lower = Program;
     for (char& c : lower)
@@ -44,7 +52,7 @@ TEST(MarksFile, RoundTripsEveryKindOfMark)
 TEST(MarksFile, IsReadableJsonWithTheProgramsSizeAndCrc)
 {
     const std::string text = marksFileText(Program, sampleMarks());
-    EXPECT_NE(text.find("\"quorvel-marks\": 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"quorvel-marks\": 2"), std::string::npos) << text;
     EXPECT_NE(text.find("\"size\": 15"), std::string::npos) << text;
     EXPECT_NE(text.find("{\"offset\": 10, \"length\": 3, \"kind\": \"text\"}"), std::string::npos) << text;
     EXPECT_NE(text.find("{\"offset\": 0, \"name\": \"Start\"}"), std::string::npos) << text;
@@ -104,9 +112,13 @@ TEST(MarksFile, RefusesAFileThatIsNotOneOrDoesNotFit)
         {"", Program, "line 1, column 1: the text ends where a value should be"},
         {"[]", Program, "not a JSON object"},
         {"{\"marks\": []}", Program, "no \"quorvel-marks\""},
-        {replaced("\"quorvel-marks\": 1", "\"quorvel-marks\": 2"), Program, "another version"},
+        {replaced("\"quorvel-marks\": 2", "\"quorvel-marks\": 3"), Program, "another version"},
         {good + "x", Program, "text after the end"},
-        {replaced("\"size\": 15,", "\"size\": 15,,"), Program, "line 3, column"},
+        {replaced("\"size\": 15,", "\"size\": 15,,"), Program, "line 5, column"},
+        {replaced("\"bytes\": \"EF", "\"bytes\": \"FF"), Program, "do not have the CRC-32 given"},
+        {replaced("\"bytes\": \"EF", "\"bytes\": \"E"), Program, "is not the program's 15 bytes"},
+        {replaced("\"programs\": [", "\"programs\": [" + good.substr(good.find("    {"), good.rfind("    }") - good.find("    {") + 5) + ","),
+         Program, "a second record for the program \"\""},
         {replaced("\"size\": 15", "\"size\": 015"), Program, "not a JSON number"},
         {replaced("\"size\": 15", "\"size\": 15.5"), Program, "not a whole number"},
         {replaced("\"size\": 15", "\"size\": \"15\""), Program, "\"size\" is not a whole number"},
@@ -155,14 +167,83 @@ TEST(MarksFile, AFifoOrADeviceIsRefusedWithoutWaiting)
     const std::filesystem::path fifo = folder / "GAME.8xp.quorvel";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<std::filesystem::path, std::string> cases[] = {
-        {fifo, "it is a FIFO (a named pipe), not a file; only files are read"},
-        {"/dev/zero", "it is a device, not a file; only files are read"},
+        {fifo, "cannot be read: it is a FIFO (a named pipe), not a file; only files are read"},
+        {"/dev/zero", "cannot be read: it is a device, not a file; only files are read"},
     };
     for (const auto& [path, problem] : cases) {
         const MarksRead read = readMarksFile(path, Program);
         EXPECT_EQ(read.status, MarksRead::Status::Refused);
         EXPECT_EQ(read.problem, problem);
     }
+}
+
+// A group's two programs, each with its record.
+const std::string Other = "3E01C9";
+
+TEST(MarksFile, KeepsARecordForEachProgramOfAGroup)
+{
+    Marks first = sampleMarks();
+    Marks second;
+    second.labels = {{2, "done"}};
+    MarksUpdate update = updateMarksText(std::nullopt, marksRecord(Program, first, "FIRST"), std::nullopt);
+    ASSERT_FALSE(update.unchanged);
+    update = updateMarksText(update.text, marksRecord(Other, second, "SECOND"), std::nullopt);
+    EXPECT_EQ(update.keptAside, "");
+    const std::string file = update.text;
+    for (const auto& [variable, program, marks] :
+         {std::tuple{"FIRST", Program, first}, std::tuple{"SECOND", Other, second}}) {
+        const MarksRead read = readMarksText(file, program, variable);
+        ASSERT_TRUE(read.loaded()) << variable << ": " << read.problem;
+        EXPECT_EQ(read.marks, marks) << variable;
+    }
+    EXPECT_EQ(readMarksText(file, Program, "THIRD").status, MarksRead::Status::Absent);
+
+    // Saving one program again leaves the other's record as it was, and a
+    // save with nothing changed gives the file's own text.
+    second.comments = {{0, "one"}};
+    const MarksRecord previous = marksRecord(Other, {{}, {{2, "done"}}, {}}, "SECOND");
+    update = updateMarksText(file, marksRecord(Other, second, "SECOND"), previous);
+    EXPECT_TRUE(readMarksText(update.text, Program, "FIRST").loaded());
+    EXPECT_EQ(readMarksText(update.text, Other, "SECOND").marks, second);
+    EXPECT_TRUE(updateMarksText(update.text, marksRecord(Other, second, "SECOND"), marksRecord(Other, second, "SECOND"))
+                    .unchanged);
+    EXPECT_TRUE(updateMarksText(std::nullopt, marksRecord(Other, {}, "SECOND"), std::nullopt).unchanged);
+}
+
+TEST(MarksFile, KeepsAStaleRecordAsideAndOffersWhatStillFits)
+{
+    // The program rebuilt elsewhere with a byte put in front: the record no longer fits.
+    const std::string rebuilt = "00" + Program;
+    const std::string file = marksFileText(MarksFileContents{{marksRecord(Program, sampleMarks(), "GAME")}, {}});
+    const MarksRead read = readMarksText(file, rebuilt, "GAME");
+    ASSERT_EQ(read.status, MarksRead::Status::Refused);
+    EXPECT_NE(read.problem.find("made for a program of 15 bytes"), std::string::npos) << read.problem;
+    ASSERT_TRUE(read.stale.has_value());
+    // Start, Greeting and the comments are found one byte on; "_end" stood
+    // on the program's end, which holds no bytes to find it by.
+    EXPECT_EQ(read.stillFitting.labels, (std::map<std::uint32_t, std::string>{{1, "Start"}, {11, "Greeting"}}));
+    EXPECT_EQ(read.stillFitting.comments.count(1), 1u);
+
+    // A save does not write over it: it is kept aside, with why, and said so.
+    Marks fresh;
+    fresh.labels = {{1, "Start"}};
+    const MarksUpdate update = updateMarksText(file, marksRecord(rebuilt, fresh, "GAME"), std::nullopt);
+    EXPECT_NE(update.keptAside.find("made for 15 bytes"), std::string::npos) << update.keptAside;
+    MarksFileContents saved;
+    std::string problem;
+    ASSERT_TRUE(parseMarksText(update.text, saved, problem)) << problem;
+    ASSERT_EQ(saved.keptAside.size(), 1u);
+    EXPECT_EQ(saved.keptAside[0].marks, sampleMarks());
+    EXPECT_FALSE(saved.keptAside[0].reason.empty());
+    EXPECT_EQ(readMarksText(update.text, rebuilt, "GAME").marks, fresh);
+    // Kept aside for good: later saves carry it on.
+    const MarksUpdate later = updateMarksText(update.text, marksRecord(rebuilt, {}, "GAME"),
+                                              marksRecord(rebuilt, fresh, "GAME"));
+    ASSERT_TRUE(parseMarksText(later.text, saved, problem)) << problem;
+    EXPECT_EQ(saved.keptAside.size(), 1u);
+
+    // A file that is no marks file is not parsed over: the caller keeps a copy.
+    EXPECT_TRUE(updateMarksText(std::string("not json"), marksRecord(rebuilt, fresh), std::nullopt).unreadable);
 }
 
 TEST(MarksFile, KnowsWhatCanBeALabel)

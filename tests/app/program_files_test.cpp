@@ -613,7 +613,7 @@ TEST(Documents, SaveAsTakesTheFormTheExtensionNamesAndSaysSo)
     };
     const Case cases[] = {
         {"game.hex", "00C9\n", "game.hex was saved as hex text, as its extension says"},
-        {"game.bin", QByteArray("\x00\xC9", 2), "game.bin was written as raw bytes, as its extension says"},
+        {"game.bin", QByteArray("\xBB\x6D\x00\xC9", 4), "game.bin was written as raw bytes, as its extension says"},
     };
     for (const Case& c : cases) {
         fixture.dialogs->chosenFilter = "TI-83 Plus program, compiled (*.8xp)";
@@ -625,6 +625,17 @@ TEST(Documents, SaveAsTakesTheFormTheExtensionNamesAndSaysSo)
             << fixture.dialogs->messages.back().text.toStdString();
     }
     EXPECT_EQ(window.programFile(), fixture.path("game.hex")); // raw bytes are an export
+
+    // The export opens again as a compiled program.
+    ASSERT_TRUE(window.openProgram(fixture.path("game.bin")));
+    EXPECT_EQ(window.Text3->toPlainText(), "00C9");
+
+    // A .8xg name for a program that is no group: refused, nothing written.
+    fixture.dialogs->files.push_back(fixture.path("game.8xg"));
+    EXPECT_FALSE(window.saveProgramAs());
+    EXPECT_FALSE(QFile::exists(fixture.path("game.8xg")));
+    EXPECT_TRUE(fixture.dialogs->messages.back().text.contains("Quorvel writes programs, not groups"))
+        << fixture.dialogs->messages.back().text.toStdString();
 }
 
 TEST(Documents, TheRealDialogsAnswerTheSaveQuestionAndTheChoice)

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
+#include <QApplication>
 #include <QTest>
 #include <QTreeView>
 
@@ -41,7 +43,7 @@ Form2& openSearch(Form1& window)
     return *search;
 }
 
-TEST(SearchWindow, OpensEmptyWithTheListFocused)
+TEST(SearchWindow, OpensEmptyWithTheTextBoxFocused)
 {
     WindowFixture fixture(SearchCommands);
     Form2& search = openSearch(*fixture.window);
@@ -52,7 +54,7 @@ TEST(SearchWindow, OpensEmptyWithTheListFocused)
     EXPECT_EQ(search.size(), QSize(267, 362));
     EXPECT_EQ(search.Text1->geometry(), QRect(0, 0, 265, 25));
     EXPECT_EQ(search.Lst->geometry(), QRect(0, 24, 265, 337));
-    EXPECT_EQ(search.focusWidget(), search.Lst);
+    EXPECT_EQ(search.focusWidget(), search.Text1);
     EXPECT_EQ(search.SearchCount(), 7);
     EXPECT_TRUE(listed(search).isEmpty());
     EXPECT_EQ(search.loadProblem(), "");
@@ -60,6 +62,17 @@ TEST(SearchWindow, OpensEmptyWithTheListFocused)
     // The controls keep their places when the window is resized.
     search.resize(500, 600);
     EXPECT_EQ(search.Lst->geometry(), QRect(0, 24, 265, 337));
+}
+
+TEST(SearchWindow, TypingGoesStraightToTheTextBox)
+{
+    WindowFixture fixture(SearchCommands);
+    Form2& search = openSearch(*fixture.window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
+    QTest::keyClicks(QApplication::focusWidget(), "ld");
+    EXPECT_EQ(search.Text1->text(), "ld");
+    EXPECT_EQ(listed(search), (QStringList{"ld a,xx|3EXX", "ld hl,yyxx|21XXYY"}));
+
 }
 
 TEST(SearchWindow, ListsCommandsBeginningWithTheTextAsTyped)
@@ -111,17 +124,19 @@ TEST(SearchWindow, SearchAgainBringsTheSameWindowForward)
     reopened.close();
 }
 
-TEST(SearchWindow, OutlivesTheMainWindow)
+// It has no owner, yet it closes when the main window closes: the program
+// ends with its main window. Closed first, it leaves the main window as it is.
+TEST(SearchWindow, ClosesWithTheMainWindow)
 {
     WindowFixture fixture(SearchCommands);
     QPointer<Form2> search = &openSearch(*fixture.window);
-    fixture.window->close();
-    fixture.window.reset();
-    ASSERT_FALSE(search.isNull());
-    EXPECT_TRUE(search->isVisible());
+    search->close();
+    EXPECT_TRUE(fixture.window->isVisible());
+    search = &openSearch(*fixture.window);
     search->Text1->setText("n");
     EXPECT_EQ(listed(*search), QStringList{"nop|00"});
-    search->close();
+    EXPECT_TRUE(fixture.window->close());
+    EXPECT_TRUE(search.isNull() || !search->isVisible());
 }
 
 TEST(SearchWindow, UnreadableTableIsReportedInTheWindow)

@@ -5,6 +5,11 @@
 #include "core/executable_folder.h"
 #include "data_files/committed_tables.h"
 #include "source/source_view_state.h"
+#include "analysis/marks_file.h"
+#include "assembler/assembler.h"
+
+#include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +213,212 @@ TEST_F(SourceViewStateTest, RenamesALabelEverywhereOrSaysWhyNot)
     EXPECT_FALSE(state.canUndo());
     EXPECT_FALSE(state.marksModified());
     EXPECT_NE(state.document().text.find("\tcall Loaded\n"), std::string::npos);
+}
+
+// ---- Corrections across an edit assembled in the window ----------------------------
+
+namespace edits {
+
+//  0 EF4045     bcall(_ClrLCDFull)      label start, comment "clear"
+//  3 21AA9D     ld hl,message           comment "point at it"
+//  6 CDA69D     call print
+//  9 1804       jr +4, over the data
+// 11 FDCB05DE   data                    marked as bytes
+// 15 00C9       nop, ret
+// 17 EF0A45     bcall(_PutS)            label print, comment "show it"
+// 20 C9         ret
+// 21 "HELLO",0                          label message, marked as bytes
+const std::string Program = "EF404521AA9DCDA69D1804FDCB05DE00C9EF0A45C948454C4C4F00";
+
+Marks corrections()
+{
+    Marks marks;
+    marks.marks = {{11, 4, MarkKind::Bytes}, {21, 6, MarkKind::Bytes}};
+    marks.labels = {{0, "start"}, {17, "print"}, {21, "message"}};
+    marks.comments = {{0, "clear"}, {3, "point at it"}, {17, "show it"}};
+    return marks;
+}
+
+// Each correction, by the bytes it was made on.
+const std::map<std::string, std::string> Anchors = {
+    {"start", "EF4045"}, {"print", "EF0A45"}, {"message", "48454C4C4F00"},
+    {"clear", "EF4045"}, {"point at it", "21"}, {"show it", "EF0A45"},
+};
+
+struct Assembled {
+    std::string digits;
+    std::vector<AssembledLine> lines;
+    std::string errors;
+};
+
+Assembled assemble(const std::string& text)
+{
+    assembler::Options options;
+    options.wantListing = true;
+    const assembler::Result result = assembler::assemble(text, committedCommands(), names().equates(), options);
+    Assembled out;
+    for (const assembler::Error& error : result.errors)
+        out.errors += std::to_string(error.line) + ": " + error.message + "\n";
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    for (std::size_t i = 2; i < result.bytes.size(); ++i) { // after the AsmComp token
+        out.digits += Hex[result.bytes[i] >> 4];
+        out.digits += Hex[result.bytes[i] & 15];
+    }
+    for (const assembler::ListingLine& line : result.listing)
+        if (!line.bytes.empty() && line.address >= 0x9D95)
+            out.lines.push_back({line.line - 1, line.address - 0x9D95, static_cast<std::uint32_t>(line.bytes.size())});
+    return out;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::size_t find(const std::vector<std::string>& lines, const std::string& part)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(part) != std::string::npos)
+            return i;
+    ADD_FAILURE() << "no line holds " << part << "\n" << joined(lines);
+    return 0;
+}
+
+} // namespace edits
+
+class CorrectionsFollowTheirCode : public SourceViewStateTest {
+protected:
+    CorrectionsFollowTheirCode()
+    {
+        state.setProgram(edits::Program);
+        state.loadMarks(edits::corrections());
+    }
+
+    // Whether the bytes at offset begin with digits.
+    bool holds(std::uint32_t offset, const std::string& digits) const
+    {
+        return state.program().compare(std::size_t{offset} * 2, digits.size(), digits) == 0;
+    }
+
+    void adopt(const std::string& text)
+    {
+        const edits::Assembled assembled = edits::assemble(text);
+        ASSERT_EQ(assembled.errors, "") << text;
+        state.adoptEdits(text, assembled.lines, assembled.digits);
+    }
+};
+
+TEST_F(CorrectionsFollowTheirCode, AcrossEditsThatMoveTheCode)
+{
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* edit;
+        std::function<void(Lines&)> apply;
+    } cases[] = {
+        {"insert a line", [](Lines& l) { l.insert(l.begin() + edits::find(l, "_ClrLCDFull)") + 1, "\tnop"); }},
+        {"delete a line", [](Lines& l) { l.erase(l.begin() + edits::find(l, "\tcall ")); }},
+        {"grow an instruction", [](Lines& l) {
+             std::string& line = l[edits::find(l, "ld hl,message")];
+             line.replace(line.find("ld hl"), 5, "ld ix");
+         }},
+        {"move a routine to the end", [](Lines& l) {
+             const std::size_t at = edits::find(l, "print:");
+             const Lines routine(l.begin() + at, l.begin() + at + 3);
+             l.erase(l.begin() + at, l.begin() + at + 3);
+             l.insert(l.end(), routine.begin(), routine.end());
+         }},
+        {"change a jr to jp", [](Lines& l) {
+             std::string& line = l[edits::find(l, "\tjr ")];
+             line.replace(1, 2, "jp");
+         }},
+    };
+    const std::string original = state.document().text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        state.setProgram(edits::Program);
+        state.loadMarks(edits::corrections());
+        Lines lines = edits::linesOf(state.document().text);
+        c.apply(lines);
+        adopt(edits::joined(lines));
+        ASSERT_NE(state.program(), edits::Program);
+
+        const Marks& now = state.marks();
+        ASSERT_EQ(now.labels.size(), 3u) << state.document().text;
+        for (const auto& [offset, name] : now.labels)
+            EXPECT_TRUE(holds(offset, edits::Anchors.at(name))) << name << " at " << offset;
+        ASSERT_EQ(now.comments.size(), 3u) << state.document().text;
+        for (const auto& [offset, comment] : now.comments)
+            EXPECT_TRUE(holds(offset, edits::Anchors.at(comment)) ||
+                        holds(offset + 1, edits::Anchors.at(comment))) // ld ix,nn is DD 21 nn, ld hl,nn 21 nn
+                << comment << " at " << offset;
+        ASSERT_EQ(now.marks.size(), 2u) << state.document().text;
+        EXPECT_TRUE(holds(now.marks[0].offset, "FDCB05DE") && now.marks[0].length == 4);
+        EXPECT_TRUE(holds(now.marks[1].offset, "48454C4C4F00") && now.marks[1].length == 6);
+
+        // The source written again shows each on its line.
+        const Lines shown = edits::linesOf(state.document().text);
+        EXPECT_NE(shown[edits::find(shown, "message:") + 1].find("\tdb \"HELLO\""), std::string::npos);
+        EXPECT_NE(shown[edits::find(shown, "print:") + 1].find("bcall(_PutS)\t; show it"), std::string::npos);
+        EXPECT_NE(shown[edits::find(shown, ",message")].find("; point at it"), std::string::npos);
+
+        // One step back: the program and its corrections as they were.
+        EXPECT_TRUE(state.undo());
+        EXPECT_EQ(state.program(), edits::Program);
+        EXPECT_EQ(state.marks(), edits::corrections());
+        EXPECT_EQ(state.document().text, original);
+    }
+}
+
+TEST_F(CorrectionsFollowTheirCode, ACorrectionGoesWithItsDeletedLineAndUndoBringsItBack)
+{
+    edits::Assembled before = edits::assemble(state.document().text);
+    std::vector<std::string> lines = edits::linesOf(state.document().text);
+    lines.erase(lines.begin() + edits::find(lines, "db 0FDh"));
+    adopt(edits::joined(lines));
+    EXPECT_EQ(state.marks().marks.size(), 1u);
+    EXPECT_TRUE(holds(state.marks().marks[0].offset, "48454C4C4F00"));
+    EXPECT_TRUE(state.undo());
+    EXPECT_EQ(state.marks(), edits::corrections());
+    EXPECT_TRUE(state.redo());
+    EXPECT_EQ(state.marks().marks.size(), 1u);
+    EXPECT_EQ(before.errors, "");
+}
+
+TEST_F(CorrectionsFollowTheirCode, KeepsWhatTheUserTypedWhenTheBytesStayTheSame)
+{
+    std::vector<std::string> lines = edits::linesOf(state.document().text);
+    lines.insert(lines.begin() + edits::find(lines, "\torg "), "size:\tequ 6\t; the message's length");
+    lines.insert(lines.begin() + edits::find(lines, "message:"), {"", "; the text shown"});
+    lines.insert(lines.begin() + edits::find(lines, "\tcall "), "greet:");
+    lines[edits::find(lines, "\tret")] += "\t; back to the OS";
+    const std::string typed = edits::joined(lines);
+    adopt(typed);
+    EXPECT_EQ(state.program(), edits::Program);
+    EXPECT_EQ(state.document().text, typed);
+
+    // As the marks file keeps them: a new window shows the same text.
+    const std::string file = marksFileText(state.program(), state.marks());
+    const MarksRead read = readMarksText(file, edits::Program);
+    ASSERT_TRUE(read.loaded()) << read.problem;
+    SourceViewState reopened({committedCommands(), committedEntryPoints(), names()});
+    reopened.setProgram(edits::Program);
+    reopened.loadMarks(read.marks);
+    EXPECT_EQ(reopened.document().text, typed);
 }
 
 } // namespace

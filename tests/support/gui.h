@@ -49,6 +49,24 @@ public:
         return answer;
     }
 
+    QString askWithText(QWidget* parent, const QString& title, const QString& prompt, const QString& initial) override
+    {
+        initialTexts.push_back(initial);
+        return ask(parent, title, prompt);
+    }
+    SaveChoice askAboutEdits(QWidget*, const QString& title, const QString& text) override
+    {
+        editQuestions.push_back({title, text});
+        if (editChoices.empty())
+            return SaveChoice::Cancel;
+        const SaveChoice choice = editChoices.front();
+        editChoices.pop_front();
+        return choice;
+    }
+    QStringList initialTexts;
+    std::vector<Shown> editQuestions;
+    std::deque<SaveChoice> editChoices; // Cancel when none is left
+
     bool confirm(QWidget*, const QString& title, const QString& text) override
     {
         questions.push_back({title, text});
