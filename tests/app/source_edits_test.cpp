@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QUrl>
@@ -132,6 +134,14 @@ public:
     std::unique_ptr<WindowFixture> fixture;
 };
 
+// The writer puts end-of-line comments in its own column: the blanks before
+// a ';' are its layout, the comment's words are the user's.
+QString commentColumnsSqueezed(QString text)
+{
+    static const QRegularExpression blanksBeforeComment(QStringLiteral("(?<=\\S)[ \\t]+;"));
+    return text.replace(blanksBeforeComment, QStringLiteral("\t;"));
+}
+
 TEST_F(SourceEditsTest, TheHello2SequenceKeepsEveryCorrectionOnItsCode)
 {
     const QString path = writeProgram(QStringLiteral("HELLO2"), Hello2);
@@ -185,7 +195,8 @@ TEST_F(SourceEditsTest, TheHello2SequenceKeepsEveryCorrectionOnItsCode)
         SCOPED_TRACE(when);
         const QString text = sourceText();
         EXPECT_TRUE(text.contains(QStringLiteral("\nmy_label:\n\tdb \"HELLO2"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("\tld (curRow),hl\t; the cursor to the top left\n")));
+        EXPECT_TRUE(commentColumnsSqueezed(text).contains(QStringLiteral("\tld (curRow),hl\t; the cursor to the top left\n")))
+            << text.toStdString();
         EXPECT_EQ(text.count(QStringLiteral("the cursor to the top left")), 1);
         EXPECT_EQ(source().state().marks().marks, (std::vector<Mark>{{21, 7, MarkKind::Bytes}}));
         EXPECT_TRUE(text.contains(QStringLiteral("bcall(_NewLine)")));
@@ -252,7 +263,7 @@ TEST_F(SourceEditsTest, TypedLinesSurviveAnEditThatKeepsTheBytesASaveAndARestart
     QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_FALSE(source().edited()) << source().status().toStdString();
     EXPECT_EQ(window().Text3->toPlainText().toStdString(), Hello2);
-    EXPECT_EQ(sourceText(), typed);
+    EXPECT_EQ(commentColumnsSqueezed(sourceText()), commentColumnsSqueezed(typed));
 
     QTest::keyClick(source().text, Qt::Key_S, Qt::ControlModifier);
     // Saved under another name, the marks go beside that name too.
@@ -266,9 +277,10 @@ TEST_F(SourceEditsTest, TypedLinesSurviveAnEditThatKeepsTheBytesASaveAndARestart
     start();
     ASSERT_TRUE(window().openProgram(path));
     openWithF3();
-    EXPECT_EQ(sourceText(), typed);
+    EXPECT_EQ(commentColumnsSqueezed(sourceText()), commentColumnsSqueezed(typed));
     const testing_support::ProcessResult cli = testing_support::runProcess(QUORVEL_CLI, {"source", path.toStdString()});
-    EXPECT_EQ(QString::fromStdString(cli.out).trimmed(), typed.trimmed()) << cli.err;
+    EXPECT_EQ(commentColumnsSqueezed(QString::fromStdString(cli.out).trimmed()), commentColumnsSqueezed(typed.trimmed()))
+        << cli.err;
 }
 
 // Each way the program can go while the source holds unassembled edits asks

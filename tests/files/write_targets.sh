@@ -170,14 +170,22 @@ for user in root nobody; do
                 ;;
             device)
                 [[ -c /dev/null && -L $path ]] || verdict=FAILED
-                [[ $outcome == "exit 0"* || $outcome == *"was saved"* || $outcome == "(nothing said)" ]] || verdict=FAILED
+                if [[ $command == marks ]]; then
+                    # The marks file is read before it is written, so that
+                    # records of other programs are kept: only a file is.
+                    [[ $outcome == *"only files are read"* ]] || verdict=FAILED
+                else
+                    [[ $outcome == "exit 0"* || $outcome == *"was saved"* || $outcome == "(nothing said)" ]] || verdict=FAILED
+                fi
                 ;;
             fifo)
                 [[ -p $path ]] || verdict=FAILED
-                [[ $outcome == *"nothing reads from"* ]] || verdict=FAILED
+                [[ $outcome == *"nothing reads from"* || ($command == marks && $outcome == *"only files are read"*) ]] ||
+                    verdict=FAILED
                 ;;
             reader)
                 [[ -p $path ]] || verdict=FAILED
+                [[ $command != marks || $outcome == *"only files are read"* ]] || verdict=FAILED
                 ;;
             hardlink)
                 cmp -s "$path-other" <(echo old) && ! cmp -s "$path" <(echo old) || verdict=FAILED
@@ -189,6 +197,17 @@ for user in root nobody; do
     done
     # The readers got what was written to them.
     for command in pack assemble window marks; do
+        if [[ $command == marks ]]; then
+            # Refused above: nothing is written to a FIFO in the marks file's place.
+            kill "${readers[$command]}" 2>/dev/null
+            wait "${readers[$command]}" 2>/dev/null
+            if [[ -s $home/$command-read ]]; then
+                row "$user" reader "$command" "the reader got $(stat -c %s "$home/$command-read") bytes" FAILED
+            else
+                row "$user" reader "$command" "refused: the reader got nothing" ok
+            fi
+            continue
+        fi
         wait "${readers[$command]}" 2>/dev/null
         if [[ -s $home/$command-read ]]; then
             row "$user" reader "$command" "the reader got $(stat -c %s "$home/$command-read") bytes" ok

@@ -179,7 +179,7 @@ TEST(RomCalls, Graphics)
 {
     runCases({
         {"_GrBufCpy copies plotSScreen row by row, bit 7 leftmost",
-         " ld a,$C0\n ld (plotSScreen+12*10+2),a\n bcall(_GrBufCpy)\n ret", {},
+         " ld a,$C0\n ld (plotSScreen+(12*10)+2),a\n bcall(_GrBufCpy)\n ret", {},
          [](const Ran& r) {
              EXPECT_TRUE(r->screen().pixel(16, 10));
              EXPECT_TRUE(r->screen().pixel(17, 10));
