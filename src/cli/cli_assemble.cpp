@@ -5,6 +5,7 @@
 #include "cli/cli_input.h"
 #include "cli/cli_tables.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "core/executable_folder.h"
 #include "core/file_read.h"
 #include "files/file_form.h"
@@ -41,7 +42,7 @@ struct AssembleOptions {
 };
 
 // -D NAME[=VALUE]: a name as #define makes one, VALUE 1 when not given.
-bool addDefine(const std::string& text, AssembleOptions& options, ExitStatus& status)
+std::string addDefine(const std::string& text, AssembleOptions& options)
 {
     const std::size_t equals = text.find('=');
     const std::string name = text.substr(0, equals);
@@ -49,65 +50,58 @@ bool addDefine(const std::string& text, AssembleOptions& options, ExitStatus& st
                        std::all_of(name.begin(), name.end(), [](char c) {
                            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
                        });
-    if (!named) {
-        status = usageError("-D takes NAME or NAME=VALUE, not '" + printable(text) + "'");
-        return false;
-    }
+    if (!named)
+        return "-D takes NAME or NAME=VALUE, not '" + printable(text) + "'";
     options.defines.emplace_back(name, equals == std::string::npos ? "1" : text.substr(equals + 1));
-    return true;
+    return {};
+}
+
+constexpr Option AssembleOptionTable[] = {
+    {"--hex"}, {"--bin"}, {"--listing"}, {"--name", true}, {"-o", true},
+    {"-I", true, true}, {"-D", true, true}, {"--dialect", true},
+};
+const CommandLine AssembleLine{"assemble", AssembleOptionTable, "assemble takes one FILE",
+                               "assemble needs a FILE of assembler source (or - for standard input)"};
+
+// The problem with one option's value, empty when there is none.
+std::string takeAssembleOption(const Option& option, const std::string& value, AssembleOptions& options)
+{
+    if (option.name == "-I") {
+        options.includeFolders.emplace_back(value);
+    } else if (option.name == "-D") {
+        return addDefine(value, options);
+    } else if (option.name == "--dialect") {
+        if (value == "ti")
+            options.dialect = assembler::Dialect::Ti;
+        else if (value == "pasmo")
+            options.dialect = assembler::Dialect::Pasmo;
+        else
+            return "--dialect takes ti (TASM and spasm: left to right) or pasmo (C precedence), not '" +
+                   printable(value) + "'";
+    } else if (option.name == "--hex" || option.name == "--bin") {
+        const files::FileForm form = option.name == "--hex" ? files::FileForm::HexText : files::FileForm::RawBytes;
+        if (options.form && *options.form != form)
+            return "assemble takes one of --hex and --bin";
+        options.form = form;
+    } else if (option.name == "--listing") {
+        options.listing = true;
+    } else if (option.name == "--name") {
+        options.name = value;
+    } else {
+        options.output = value;
+    }
+    return {};
 }
 
 std::optional<AssembleOptions> assembleOptions(const std::vector<std::string>& arguments, ExitStatus& status)
 {
     AssembleOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool takesValue =
-            argument == "--name" || argument == "-o" || argument == "-I" || argument == "-D" || argument == "--dialect";
-        if (takesValue && i + 1 == arguments.size())
-            status = usageError(argument + " needs a value");
-        else if (argument == "-I")
-            options.includeFolders.emplace_back(arguments[++i]);
-        else if (argument.starts_with("-I") && argument.size() > 2)
-            options.includeFolders.emplace_back(argument.substr(2));
-        else if (argument == "-D")
-            addDefine(arguments[++i], options, status);
-        else if (argument.starts_with("-D") && argument.size() > 2)
-            addDefine(argument.substr(2), options, status);
-        else if (argument == "--dialect") {
-            const std::string& dialect = arguments[++i];
-            if (dialect == "ti")
-                options.dialect = assembler::Dialect::Ti;
-            else if (dialect == "pasmo")
-                options.dialect = assembler::Dialect::Pasmo;
-            else
-                status = usageError("--dialect takes ti (TASM and spasm: left to right) or pasmo (C precedence), not '" +
-                                    printable(dialect) + "'");
-        }
-        else if (argument == "--hex" || argument == "--bin") {
-            const files::FileForm form = argument == "--hex" ? files::FileForm::HexText : files::FileForm::RawBytes;
-            if (options.form && *options.form != form)
-                status = usageError("assemble takes one of --hex and --bin");
-            options.form = form;
-        } else if (argument == "--listing")
-            options.listing = true;
-        else if (argument == "--name")
-            options.name = arguments[++i];
-        else if (argument == "-o")
-            options.output = arguments[++i];
-        else if (argument.size() > 1 && argument.front() == '-')
-            status = usageError("assemble has no option '" + printable(argument) + "'");
-        else if (options.source)
-            status = usageError("assemble takes one FILE");
-        else
-            options.source = argument;
-        if (status != ExitStatus::Ok)
-            return std::nullopt;
-    }
-    if (!options.source) {
-        status = usageError("assemble needs a FILE of assembler source (or - for standard input)");
+    const auto source = readArguments(AssembleLine, arguments, [&](const Option& option, const std::string& value) {
+        return takeAssembleOption(option, value, options);
+    }, status);
+    if (!source)
         return std::nullopt;
-    }
+    options.source = *source;
     return options;
 }
 
@@ -318,17 +312,15 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
         bool tooLarge = false;
         source = readStandardInput(tooLarge);
         if (!source) {
-            std::cerr << "quorvel-cli: " << (tooLarge ? "standard input is larger than any source (at most " +
-                                                            std::to_string(assembler::MaxSourceSize) + " bytes are read)"
-                                                      : std::string("cannot read standard input"))
-                      << '\n';
+            errorLine(tooLarge ? "standard input is larger than any source (at most " +
+                                     std::to_string(assembler::MaxSourceSize) + " bytes are read)"
+                               : std::string("cannot read standard input"));
             return ExitStatus::Usage;
         }
     } else {
         FileRead read = readRegularFile(*options->source, assembler::MaxSourceSize);
         if (!read.ok()) {
-            std::cerr << "quorvel-cli: " << printable(*options->source) << ": "
-                      << readProblem(read, assembler::MaxSourceSize, "source") << '\n';
+            errorLine(printable(*options->source) + ": " + readProblem(read, assembler::MaxSourceSize, "source"));
             return ExitStatus::Usage;
         }
         source = std::move(read.bytes);
@@ -418,9 +410,9 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     if (!result.ok()) {
         for (const assembler::Error& error : result.errors)
             printError(error);
-        std::cerr << "quorvel-cli: " << (result.errorCount > assembler::MaxReportedErrors ? "more than " : "")
-                  << std::min(result.errorCount, assembler::MaxReportedErrors)
-                  << (result.errorCount == 1 ? " error" : " errors") << "; nothing written\n";
+        errorLine((result.errorCount > assembler::MaxReportedErrors ? "more than " : "") +
+                  std::to_string(std::min(result.errorCount, assembler::MaxReportedErrors)) +
+                  (result.errorCount == 1 ? " error" : " errors") + "; nothing written");
         return ExitStatus::Failed;
     }
     // Brass's .binarymode and .variablename, where the command line leaves the form and the name open.
@@ -454,7 +446,7 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     if (!file.ok())
         return failure(file.problem);
     if (const std::string warning = files::executionLimitWarning(digits.size() / 2); !warning.empty())
-        std::cerr << "quorvel-cli: warning: " << warning << '\n';
+        warningLine(warning);
 
     if (toStandardOutput) {
         context.out.write(file.bytes);

@@ -2,6 +2,7 @@
 
 #include "cli/cli_input.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "files/file_form.h"
 #include "files/program_file.h"
 #include "files/program_name.h"
@@ -19,7 +20,7 @@ namespace {
 void warnPastExecutionLimit(const std::string& digits)
 {
     if (const std::string warning = files::executionLimitWarning(digits.size() / 2); !warning.empty())
-        std::cerr << "quorvel-cli: warning: " << warning << '\n';
+        warningLine(warning);
 }
 
 struct PackOptions {
@@ -29,34 +30,25 @@ struct PackOptions {
     std::optional<std::string> source;
 };
 
+constexpr Option PackOptionTable[] = {{"--hex"}, {"--name", true}, {"-o", true}};
+const CommandLine PackLine{"pack", PackOptionTable, "pack takes one FILE", "pack needs a FILE (or - for standard input)"};
+
 // The options, or the usage error's status.
 std::optional<PackOptions> packOptions(const std::vector<std::string>& arguments, ExitStatus& status)
 {
     PackOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool takesValue = argument == "--name" || argument == "-o";
-        if (takesValue && i + 1 == arguments.size())
-            status = usageError(argument + " needs a value");
-        else if (argument == "--hex")
+    const auto source = readArguments(PackLine, arguments, [&](const Option& option, const std::string& value) {
+        if (option.name == "--hex")
             options.hex = true;
-        else if (argument == "--name")
-            options.name = arguments[++i];
-        else if (argument == "-o")
-            options.output = arguments[++i];
-        else if (argument.size() > 1 && argument.front() == '-')
-            status = usageError("pack has no option '" + printable(argument) + "'");
-        else if (options.source)
-            status = usageError("pack takes one FILE");
+        else if (option.name == "--name")
+            options.name = value;
         else
-            options.source = argument;
-        if (status != ExitStatus::Ok)
-            return std::nullopt;
-    }
-    if (!options.source) {
-        status = usageError("pack needs a FILE (or - for standard input)");
+            options.output = value;
+        return std::string();
+    }, status);
+    if (!source)
         return std::nullopt;
-    }
+    options.source = *source;
     return options;
 }
 
@@ -77,9 +69,9 @@ files::FileForm packForm(const PackOptions& options)
     if (options.name)
         ignored += std::string(ignored.empty() ? "" : " and ") + "--name";
     if (!ignored.empty())
-        std::cerr << "quorvel-cli: writing " << files::formName(*form) << ", as the extension of "
-                  << printable(*options.output) << " says; " << ignored << (options.hex && options.name ? " are" : " is")
-                  << " ignored\n";
+        errorLine("writing " + std::string(files::formName(*form)) + ", as the extension of " +
+                  printable(*options.output) + " says; " + ignored + (options.hex && options.name ? " are" : " is") +
+                  " ignored");
     return *form;
 }
 
@@ -107,27 +99,18 @@ std::optional<std::string> packName(const PackOptions& options, ExitStatus& stat
 ExitStatus unpackCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     // unpack [--var NAME] FILE: NAME picks one assembly program of a group.
-    std::optional<std::string> source;
+    static constexpr Option UnpackOptionTable[] = {{"--var", true}};
+    static const CommandLine UnpackLine{"unpack", UnpackOptionTable, "unpack takes one FILE, e.g. prog.8xp",
+                                        "unpack takes one FILE, e.g. prog.8xp"};
     std::string variable;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--var") {
-            if (i + 1 == arguments.size())
-                return usageError("--var needs a value");
-            variable = arguments[++i];
-            if (variable.empty())
-                return usageError("--var needs a program name");
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            return usageError("unpack has no option '" + printable(argument) + "'");
-        } else if (source) {
-            return usageError("unpack takes one FILE, e.g. prog.8xp");
-        } else {
-            source = argument;
-        }
-    }
+    ExitStatus status = ExitStatus::Ok;
+    const auto source = readArguments(UnpackLine, arguments, [&](const Option&, const std::string& value) {
+        variable = value;
+        return std::string(value.empty() ? "--var needs a program name" : "");
+    }, status);
     if (!source)
-        return usageError("unpack takes one FILE, e.g. prog.8xp");
-    const ProgramInput input = readProgramInput(*source, files::HexTextRule::WholeBytes, variable);
+        return status;
+    const ProgramInput input = readProgramInput(**source, files::HexTextRule::WholeBytes, variable);
     if (!input.ok())
         return static_cast<ExitStatus>(input.exitStatus);
     warnPastExecutionLimit(input.program.digits);
@@ -173,7 +156,7 @@ ExitStatus packCommand(const Context& context, const std::vector<std::string>& a
     if (const std::string problem = files::writeFileSafely(*options->output, file.bytes, &note); !problem.empty())
         return failure("cannot write " + printable(*options->output) + ": " + problem);
     if (!note.empty())
-        std::cerr << "quorvel-cli: " << note << '\n';
+        errorLine(note);
     return ExitStatus::Ok;
 }
 

@@ -4,6 +4,7 @@
 #include "analysis/marks_file.h"
 #include "cli/cli_input.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "source/source_document.h"
 
 #include <iostream>
@@ -18,24 +19,19 @@ struct SourceOptions {
     std::optional<std::string> input;
 };
 
+constexpr Option SourceOptionTable[] = {{"--marks", true}};
+const CommandLine SourceLine{"source", SourceOptionTable, "source takes at most one FILE", {}};
+
 std::optional<SourceOptions> sourceOptions(const std::vector<std::string>& arguments, ExitStatus& status)
 {
     SourceOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--marks" && i + 1 == arguments.size())
-            status = usageError("--marks needs a value");
-        else if (argument == "--marks")
-            options.marks = arguments[++i];
-        else if (argument.size() > 1 && argument.front() == '-')
-            status = usageError("source has no option '" + printable(argument) + "'");
-        else if (options.input)
-            status = usageError("source takes at most one FILE");
-        else
-            options.input = argument;
-        if (status != ExitStatus::Ok)
-            return std::nullopt;
-    }
+    auto input = readArguments(SourceLine, arguments, [&](const Option&, const std::string& value) {
+        options.marks = value;
+        return std::string();
+    }, status);
+    if (!input)
+        return std::nullopt;
+    options.input = std::move(*input);
     return options;
 }
 
@@ -52,10 +48,9 @@ Marks marksFor(const SourceOptions& options, const std::string& digits)
         return {};
     const MarksRead read = readMarksFile(path, digits);
     if (read.status == MarksRead::Status::Absent && options.marks)
-        std::cerr << "quorvel-cli: " << printable(path.string()) << ": no such file; the source has no marks\n";
+        errorLine(printable(path.string()) + ": no such file; the source has no marks");
     if (read.status == MarksRead::Status::Refused)
-        std::cerr << "quorvel-cli: " << printable(path.string()) << ": " << printable(read.problem)
-                  << "; its marks are not used\n";
+        errorLine(printable(path.string()) + ": " + printable(read.problem) + "; its marks are not used");
     return read.marks;
 }
 
