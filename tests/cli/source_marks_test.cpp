@@ -4,6 +4,7 @@
 #include "analysis/marks_file.h"
 #include "core/executable_folder.h"
 #include "data_files/z80_reference.h"
+#include "support/cli_folder.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-class MarksCli {
-public:
-    MarksCli()
-    {
-        fs::copy_file(QUORVEL_CLI, folder_.path() / "quorvel-cli");
-        for (const char* name : {"z80new2.txt", "entrydb.txt", "ramaddrs.txt", "iyflags.txt"})
-            fs::copy_file(executableFolder() / name, folder_.path() / name);
-    }
-    ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = {}) const
-    {
-        return runProcess((folder_.path() / "quorvel-cli").string(), arguments, input);
-    }
-    std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
-
-private:
-    TemporaryFolder folder_;
+// quorvel-cli with the committed data files that source reads.
+struct MarksCli : CliFolder {
+    MarksCli() : CliFolder({"z80new2.txt", "entrydb.txt", "ramaddrs.txt", "iyflags.txt"}) {}
 };
 
 // jr to itself, then ret: one label at the first byte.
@@ -46,12 +34,12 @@ Marks named()
 TEST(CliSourceMarks, UsesTheMarksFileBesideTheProgramOrTheOneNamed)
 {
     const MarksCli cli;
-    writeBinaryFile(cli.path("prog.hex"), Program);
-    const std::string plain = cli.run({"source", cli.path("prog.hex")}).out;
+    writeBinaryFile(cli.file("prog.hex"), Program);
+    const std::string plain = cli.run({"source", cli.file("prog.hex")}).out;
     ASSERT_NE(plain.find("\tjr loop_9D95"), std::string::npos) << plain;
 
-    writeBinaryFile(cli.path("prog.hex.quorvel"), marksFileText(Program, named()));
-    const ProcessResult beside = cli.run({"source", cli.path("prog.hex")});
+    writeBinaryFile(cli.file("prog.hex.quorvel"), marksFileText(Program, named()));
+    const ProcessResult beside = cli.run({"source", cli.file("prog.hex")});
     EXPECT_EQ(beside.exitCode, 0) << beside.err;
     EXPECT_EQ(beside.err, "");
     EXPECT_NE(beside.out.find("Spin:\n"), std::string::npos) << beside.out;
@@ -59,10 +47,10 @@ TEST(CliSourceMarks, UsesTheMarksFileBesideTheProgramOrTheOneNamed)
     EXPECT_EQ(beside.out.find("loop_9D95"), std::string::npos) << beside.out;
 
     // --marks names another file, also for standard input.
-    writeBinaryFile(cli.path("other.json"), marksFileText(Program, {{}, {{0, "Again"}}, {}}));
+    writeBinaryFile(cli.file("other.json"), marksFileText(Program, {{}, {{0, "Again"}}, {}}));
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"source", "--marks", cli.path("other.json"), cli.path("prog.hex")},
-          {"source", "--marks", cli.path("other.json")}}) {
+         {std::vector<std::string>{"source", "--marks", cli.file("other.json"), cli.file("prog.hex")},
+          {"source", "--marks", cli.file("other.json")}}) {
         const ProcessResult named = cli.run(arguments, Program);
         EXPECT_EQ(named.exitCode, 0) << named.err;
         EXPECT_NE(named.out.find("\tjr Again\n"), std::string::npos) << named.out;
@@ -72,8 +60,8 @@ TEST(CliSourceMarks, UsesTheMarksFileBesideTheProgramOrTheOneNamed)
 TEST(CliSourceMarks, ReportsAndIgnoresAMarksFileThatDoesNotFit)
 {
     const MarksCli cli;
-    writeBinaryFile(cli.path("prog.hex"), Program);
-    const std::string plain = cli.run({"source", cli.path("prog.hex")}).out;
+    writeBinaryFile(cli.file("prog.hex"), Program);
+    const std::string plain = cli.run({"source", cli.file("prog.hex")}).out;
     const struct {
         std::string text;
         std::string err;
@@ -84,19 +72,19 @@ TEST(CliSourceMarks, ReportsAndIgnoresAMarksFileThatDoesNotFit)
         {"not json", "line 1, column 1: not a JSON value"},
     };
     for (const auto& c : cases) {
-        writeBinaryFile(cli.path("prog.hex.quorvel"), c.text);
-        const ProcessResult run = cli.run({"source", cli.path("prog.hex")});
+        writeBinaryFile(cli.file("prog.hex.quorvel"), c.text);
+        const ProcessResult run = cli.run({"source", cli.file("prog.hex")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, plain);
-        EXPECT_TRUE(run.err.starts_with("quorvel-cli: " + cli.path("prog.hex.quorvel") + ": " + c.err)) << run.err;
+        EXPECT_TRUE(run.err.starts_with("quorvel-cli: " + cli.file("prog.hex.quorvel") + ": " + c.err)) << run.err;
         EXPECT_TRUE(run.err.ends_with("; its marks are not used\n")) << run.err;
     }
-    const ProcessResult missing = cli.run({"source", "--marks", cli.path("none.json"), cli.path("prog.hex")});
+    const ProcessResult missing = cli.run({"source", "--marks", cli.file("none.json"), cli.file("prog.hex")});
     EXPECT_EQ(missing.exitCode, 0);
     EXPECT_EQ(missing.out, plain);
     EXPECT_NE(missing.err.find("none.json: no such file"), std::string::npos) << missing.err;
     EXPECT_EQ(cli.run({"source", "--marks"}).exitCode, 2);
-    EXPECT_EQ(cli.run({"source", "--frob", cli.path("prog.hex")}).exitCode, 2);
+    EXPECT_EQ(cli.run({"source", "--frob", cli.file("prog.hex")}).exitCode, 2);
 }
 
 } // namespace

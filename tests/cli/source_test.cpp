@@ -3,6 +3,7 @@
 
 #include "core/executable_folder.h"
 #include "data_files/z80_reference.h"
+#include "support/cli_folder.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-class SourceCli {
-public:
-    SourceCli()
-    {
-        fs::copy_file(QUORVEL_CLI, folder_.path() / "quorvel-cli");
-        for (const char* name : {"z80new2.txt", "entrydb.txt", "ramaddrs.txt", "iyflags.txt"})
-            fs::copy_file(executableFolder() / name, folder_.path() / name);
-    }
-    ProcessResult run(const std::vector<std::string>& arguments, const std::string& input = {}) const
-    {
-        return runProcess((folder_.path() / "quorvel-cli").string(), arguments, input);
-    }
-    fs::path path(const std::string& name) const { return folder_.path() / name; }
-
-private:
-    TemporaryFolder folder_;
+// quorvel-cli with the committed data files that source reads.
+struct SourceCli : CliFolder {
+    SourceCli() : CliFolder({"z80new2.txt", "entrydb.txt", "ramaddrs.txt", "iyflags.txt"}) {}
 };
 
 TEST(CliSource, PrintsTheSourceOfAFileOrStandardInput)
