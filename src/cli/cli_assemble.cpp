@@ -56,49 +56,44 @@ std::string addDefine(const std::string& text, AssembleOptions& options)
     return {};
 }
 
-constexpr Option AssembleOptionTable[] = {
-    {"--hex"}, {"--bin"}, {"--listing"}, {"--name", true}, {"-o", true},
-    {"-I", true, true}, {"-D", true, true}, {"--dialect", true},
-};
-const CommandLine AssembleLine{"assemble", AssembleOptionTable, "assemble takes one FILE",
-                               "assemble needs a FILE of assembler source (or - for standard input)"};
-
-// The problem with one option's value, empty when there is none.
-std::string takeAssembleOption(const Option& option, const std::string& value, AssembleOptions& options)
+// --hex or --bin, of which one at the most.
+std::string setForm(AssembleOptions& options, files::FileForm form)
 {
-    if (option.name == "-I") {
-        options.includeFolders.emplace_back(value);
-    } else if (option.name == "-D") {
-        return addDefine(value, options);
-    } else if (option.name == "--dialect") {
-        if (value == "ti")
-            options.dialect = assembler::Dialect::Ti;
-        else if (value == "pasmo")
-            options.dialect = assembler::Dialect::Pasmo;
-        else
-            return "--dialect takes ti (TASM and spasm: left to right) or pasmo (C precedence), not '" +
-                   printable(value) + "'";
-    } else if (option.name == "--hex" || option.name == "--bin") {
-        const files::FileForm form = option.name == "--hex" ? files::FileForm::HexText : files::FileForm::RawBytes;
-        if (options.form && *options.form != form)
-            return "assemble takes one of --hex and --bin";
-        options.form = form;
-    } else if (option.name == "--listing") {
-        options.listing = true;
-    } else if (option.name == "--name") {
-        options.name = value;
-    } else {
-        options.output = value;
-    }
+    if (options.form && *options.form != form)
+        return "assemble takes one of --hex and --bin";
+    options.form = form;
     return {};
 }
+
+constexpr Option<AssembleOptions> AssembleOptionTable[] = {
+    {"-I", Takes::JoinedValue, [](AssembleOptions& options, const std::string& value) {
+         options.includeFolders.emplace_back(value);
+         return std::string();
+     }},
+    {"-D", Takes::JoinedValue, [](AssembleOptions& options, const std::string& value) { return addDefine(value, options); }},
+    {"--dialect", Takes::Value, [](AssembleOptions& options, const std::string& value) {
+         if (value == "ti")
+             options.dialect = assembler::Dialect::Ti;
+         else if (value == "pasmo")
+             options.dialect = assembler::Dialect::Pasmo;
+         else
+             return "--dialect takes ti (TASM and spasm: left to right) or pasmo (C precedence), not '" +
+                    printable(value) + "'";
+         return std::string();
+     }},
+    {"--hex", Takes::Nothing, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::HexText); }},
+    {"--bin", Takes::Nothing, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::RawBytes); }},
+    {"--listing", Takes::Nothing, [](AssembleOptions& options, const std::string&) { options.listing = true; return std::string(); }},
+    {"--name", Takes::Value, [](AssembleOptions& options, const std::string& value) { options.name = value; return std::string(); }},
+    {"-o", Takes::Value, [](AssembleOptions& options, const std::string& value) { options.output = value; return std::string(); }},
+};
+constexpr CommandLine<AssembleOptions> AssembleLine{"assemble", AssembleOptionTable, "assemble takes one FILE",
+                                                    "assemble needs a FILE of assembler source (or - for standard input)"};
 
 std::optional<AssembleOptions> assembleOptions(const std::vector<std::string>& arguments, ExitStatus& status)
 {
     AssembleOptions options;
-    const auto source = readArguments(AssembleLine, arguments, [&](const Option& option, const std::string& value) {
-        return takeAssembleOption(option, value, options);
-    }, status);
+    const auto source = readArguments(AssembleLine, arguments, options, status);
     if (!source)
         return std::nullopt;
     options.source = *source;

@@ -30,27 +30,38 @@ struct PackOptions {
     std::optional<std::string> source;
 };
 
-constexpr Option PackOptionTable[] = {{"--hex"}, {"--name", true}, {"-o", true}};
-const CommandLine PackLine{"pack", PackOptionTable, "pack takes one FILE", "pack needs a FILE (or - for standard input)"};
+constexpr Option<PackOptions> PackOptionTable[] = {
+    {"--hex", Takes::Nothing, [](PackOptions& options, const std::string&) { options.hex = true; return std::string(); }},
+    {"--name", Takes::Value, [](PackOptions& options, const std::string& value) { options.name = value; return std::string(); }},
+    {"-o", Takes::Value, [](PackOptions& options, const std::string& value) { options.output = value; return std::string(); }},
+};
+constexpr CommandLine<PackOptions> PackLine{"pack", PackOptionTable, "pack takes one FILE",
+                                            "pack needs a FILE (or - for standard input)"};
 
 // The options, or the usage error's status.
 std::optional<PackOptions> packOptions(const std::vector<std::string>& arguments, ExitStatus& status)
 {
     PackOptions options;
-    const auto source = readArguments(PackLine, arguments, [&](const Option& option, const std::string& value) {
-        if (option.name == "--hex")
-            options.hex = true;
-        else if (option.name == "--name")
-            options.name = value;
-        else
-            options.output = value;
-        return std::string();
-    }, status);
+    const auto source = readArguments(PackLine, arguments, options, status);
     if (!source)
         return std::nullopt;
     options.source = *source;
     return options;
 }
+
+// unpack [--var NAME] FILE: NAME picks one assembly program of a group.
+struct UnpackOptions {
+    std::string variable;
+};
+
+constexpr Option<UnpackOptions> UnpackOptionTable[] = {
+    {"--var", Takes::Value, [](UnpackOptions& options, const std::string& value) {
+         options.variable = value;
+         return std::string(value.empty() ? "--var needs a program name" : "");
+     }},
+};
+constexpr CommandLine<UnpackOptions> UnpackLine{"unpack", UnpackOptionTable, "unpack takes one FILE, e.g. prog.8xp",
+                                                "unpack takes one FILE, e.g. prog.8xp"};
 
 bool toStandardOutput(const PackOptions& options) { return !options.output || *options.output == "-"; }
 
@@ -98,19 +109,12 @@ std::optional<std::string> packName(const PackOptions& options, ExitStatus& stat
 
 ExitStatus unpackCommand(const Context& context, const std::vector<std::string>& arguments)
 {
-    // unpack [--var NAME] FILE: NAME picks one assembly program of a group.
-    static constexpr Option UnpackOptionTable[] = {{"--var", true}};
-    static const CommandLine UnpackLine{"unpack", UnpackOptionTable, "unpack takes one FILE, e.g. prog.8xp",
-                                        "unpack takes one FILE, e.g. prog.8xp"};
-    std::string variable;
+    UnpackOptions options;
     ExitStatus status = ExitStatus::Ok;
-    const auto source = readArguments(UnpackLine, arguments, [&](const Option&, const std::string& value) {
-        variable = value;
-        return std::string(value.empty() ? "--var needs a program name" : "");
-    }, status);
+    const auto source = readArguments(UnpackLine, arguments, options, status);
     if (!source)
         return status;
-    const ProgramInput input = readProgramInput(**source, files::HexTextRule::WholeBytes, variable);
+    const ProgramInput input = readProgramInput(**source, files::HexTextRule::WholeBytes, options.variable);
     if (!input.ok())
         return static_cast<ExitStatus>(input.exitStatus);
     warnPastExecutionLimit(input.program.digits);

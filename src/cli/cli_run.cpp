@@ -55,54 +55,54 @@ std::string readKeys(const std::string& list, std::vector<simulator::Key>& keys)
     }
 }
 
-constexpr Option RunOptionTable[] = {{"--keys", true},   {"--seconds", true}, {"--var", true}, {"--screen", true},
-                                     {"--scale", true}, {"--text"},          {"--trace"}};
-const CommandLine RunLine{"run", RunOptionTable, "run takes one FILE",
-                          "run needs a FILE with the program (or - for standard input)"};
-
-// The problem with one option's value, empty when there is none.
-std::string takeRunOption(const Option& option, const std::string& value, RunOptions& options)
+// A whole number, or a number with a fraction when T is double, that is all of text.
+template <class T>
+std::optional<T> numberOf(const std::string& text)
 {
-    if (option.name == "--keys") {
-        std::vector<simulator::Key> keys;
-        std::string problem = readKeys(value, keys);
-        if (problem.empty())
-            options.keys.insert(options.keys.end(), keys.begin(), keys.end());
-        return problem;
-    }
-    if (option.name == "--seconds") {
-        double seconds = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-        options.seconds = seconds;
-        if (error != std::errc() || end != value.data() + value.size() || !(seconds > 0) || seconds > 3600)
-            return "--seconds takes calculator seconds above 0, at most 3600 ('" + printable(value) + "')";
-    } else if (option.name == "--var") {
-        const std::size_t equals = value.find('=');
-        if (equals == std::string::npos || equals == 0)
-            return "--var takes NAME=VALUE ('" + printable(value) + "')";
-        options.variables.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-    } else if (option.name == "--screen") {
-        options.screen = value;
-    } else if (option.name == "--scale") {
-        int scale = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
-        options.scale = scale;
-        if (error != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 16)
-            return "--scale takes a whole number from 1 to 16 ('" + printable(value) + "')";
-    } else if (option.name == "--text") {
-        options.text = true;
-    } else {
-        options.trace = true;
-    }
-    return {};
+    T value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
+
+constexpr Option<RunOptions> RunOptionTable[] = {
+    {"--keys", Takes::Value, [](RunOptions& options, const std::string& value) { return readKeys(value, options.keys); }},
+    {"--seconds", Takes::Value, [](RunOptions& options, const std::string& value) {
+         const std::optional<double> seconds = numberOf<double>(value);
+         if (!seconds || !(*seconds > 0) || *seconds > 3600)
+             return "--seconds takes calculator seconds above 0, at most 3600 ('" + printable(value) + "')";
+         options.seconds = *seconds;
+         return std::string();
+     }},
+    {"--var", Takes::Value, [](RunOptions& options, const std::string& value) {
+         const std::size_t equals = value.find('=');
+         if (equals == std::string::npos || equals == 0)
+             return "--var takes NAME=VALUE ('" + printable(value) + "')";
+         options.variables.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+         return std::string();
+     }},
+    {"--screen", Takes::Value, [](RunOptions& options, const std::string& value) {
+         options.screen = value;
+         return std::string();
+     }},
+    {"--scale", Takes::Value, [](RunOptions& options, const std::string& value) {
+         const std::optional<int> scale = numberOf<int>(value);
+         if (!scale || *scale < 1 || *scale > 16)
+             return "--scale takes a whole number from 1 to 16 ('" + printable(value) + "')";
+         options.scale = *scale;
+         return std::string();
+     }},
+    {"--text", Takes::Nothing, [](RunOptions& options, const std::string&) { options.text = true; return std::string(); }},
+    {"--trace", Takes::Nothing, [](RunOptions& options, const std::string&) { options.trace = true; return std::string(); }},
+};
+constexpr CommandLine<RunOptions> RunLine{"run", RunOptionTable, "run takes one FILE",
+                                          "run needs a FILE with the program (or - for standard input)"};
 
 std::optional<RunOptions> runOptions(const std::vector<std::string>& arguments, ExitStatus& status)
 {
     RunOptions options;
-    const auto source = readArguments(RunLine, arguments, [&](const Option& option, const std::string& value) {
-        return takeRunOption(option, value, options);
-    }, status);
+    const auto source = readArguments(RunLine, arguments, options, status);
     if (!source)
         return std::nullopt;
     options.source = *source;

@@ -19,16 +19,18 @@ struct SourceOptions {
     std::optional<std::string> input;
 };
 
-constexpr Option SourceOptionTable[] = {{"--marks", true}};
-const CommandLine SourceLine{"source", SourceOptionTable, "source takes at most one FILE", {}};
+constexpr Option<SourceOptions> SourceOptionTable[] = {
+    {"--marks", Takes::Value, [](SourceOptions& options, const std::string& value) {
+         options.marks = value;
+         return std::string();
+     }},
+};
+constexpr CommandLine<SourceOptions> SourceLine{"source", SourceOptionTable, "source takes at most one FILE", {}};
 
 std::optional<SourceOptions> sourceOptions(const std::vector<std::string>& arguments, ExitStatus& status)
 {
     SourceOptions options;
-    auto input = readArguments(SourceLine, arguments, [&](const Option&, const std::string& value) {
-        options.marks = value;
-        return std::string();
-    }, status);
+    auto input = readArguments(SourceLine, arguments, options, status);
     if (!input)
         return std::nullopt;
     options.input = std::move(*input);

@@ -1,13 +1,15 @@
 #pragma once
 
 // The options of quorvel-cli's commands: each command that takes options
-// describes them in one table, and one reader goes over the arguments by it,
-// so that every command says "needs a value", "has no option" and "takes one
-// FILE" alike, and stops at the first problem.
+// describes them in one table, a row an option with what it records and how it
+// checks its value, and one reader goes over the arguments by it, so that every
+// command says "needs a value", "has no option" and "takes one FILE" alike, and
+// stops at the first problem.
 
+#include "cli/cli_input.h"
 #include "cli/command.h"
 
-#include <functional>
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,29 +18,70 @@
 
 namespace quorvel::cli {
 
-struct Option {
-    std::string_view name; // "--keys", "-o"
-    bool takesValue = false;
-    // The value may also be written onto the name, as compilers take it: -IDIR, -DNAME=1.
-    bool joins = false;
+enum class Takes {
+    Nothing,
+    Value,
+    // A value, also written onto the name as compilers take it: -IDIR, -DNAME=1.
+    JoinedValue,
 };
 
+template <class Options>
+struct Option {
+    std::string_view name; // "--keys", "-o"
+    Takes takes;
+    // Records the option (value empty for one that takes none); the problem with the value, or "".
+    std::string (*take)(Options& options, const std::string& value);
+};
+
+template <class Options>
 struct CommandLine {
     std::string_view command; // as the messages name it: "pack"
-    std::span<const Option> options;
+    std::span<const Option<Options>> options;
     std::string_view secondFile;  // the problem when a second FILE is given
     std::string_view missingFile; // the problem when none is; empty: FILE may be left out
 };
 
-// Records one option met on the command line (value empty for an option
-// without one); returns the problem with the value, empty when there is none.
-using TakeOption = std::function<std::string(const Option& option, const std::string& value)>;
-
-// Goes over arguments by line's table, in order, handing each option to take.
-// The FILE, when given; after the first problem, nothing, with the usage
-// error already reported and its status in status.
-std::optional<std::optional<std::string>> readArguments(const CommandLine& line,
+// Goes over arguments by line's table, in order, recording each option in
+// options. The FILE, when given; after the first problem, nothing, with the
+// usage error reported and its status in status.
+template <class Options>
+std::optional<std::optional<std::string>> readArguments(const CommandLine<Options>& line,
                                                          const std::vector<std::string>& arguments,
-                                                         const TakeOption& take, ExitStatus& status);
+                                                         Options& options, ExitStatus& status)
+{
+    std::optional<std::string> file;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto named = std::find_if(line.options.begin(), line.options.end(),
+                                        [&](const Option<Options>& option) { return option.name == argument; });
+        const auto joined = std::find_if(line.options.begin(), line.options.end(), [&](const Option<Options>& option) {
+            return option.takes == Takes::JoinedValue && argument.size() > option.name.size() &&
+                   argument.starts_with(option.name);
+        });
+        std::string problem;
+        if (named != line.options.end() && named->takes != Takes::Nothing && i + 1 == arguments.size())
+            problem = argument + " needs a value";
+        else if (named != line.options.end())
+            problem = named->take(options, named->takes != Takes::Nothing ? arguments[++i] : std::string());
+        else if (joined != line.options.end())
+            problem = joined->take(options, argument.substr(joined->name.size()));
+        // A lone "-" is standard input, a FILE.
+        else if (argument.size() > 1 && argument.front() == '-')
+            problem = std::string(line.command) + " has no option '" + printable(argument) + "'";
+        else if (file)
+            problem = line.secondFile;
+        else
+            file = argument;
+        if (!problem.empty()) {
+            status = usageError(problem);
+            return std::nullopt;
+        }
+    }
+    if (!file && !line.missingFile.empty()) {
+        status = usageError(line.missingFile);
+        return std::nullopt;
+    }
+    return file;
+}
 
 } // namespace quorvel::cli
