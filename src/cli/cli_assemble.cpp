@@ -88,17 +88,8 @@ constexpr Option<AssembleOptions> AssembleOptionTable[] = {
     {"-o", Takes::Value, [](AssembleOptions& options, const std::string& value) { options.output = value; return std::string(); }},
 };
 constexpr CommandLine<AssembleOptions> AssembleLine{"assemble", AssembleOptionTable, "assemble takes one FILE",
-                                                    "assemble needs a FILE of assembler source (or - for standard input)"};
-
-std::optional<AssembleOptions> assembleOptions(const std::vector<std::string>& arguments, ExitStatus& status)
-{
-    AssembleOptions options;
-    const auto source = readArguments(AssembleLine, arguments, options, status);
-    if (!source)
-        return std::nullopt;
-    options.source = *source;
-    return options;
-}
+                                                    "assemble needs a FILE of assembler source (or - for standard input)",
+                                                    &AssembleOptions::source};
 
 // Standard input's text; nothing when it cannot be read or is larger than any source.
 std::optional<std::string> readStandardInput(bool& tooLarge)
@@ -262,7 +253,7 @@ void printListing(Output& out, const std::vector<assembler::ListingLine>& listin
 ExitStatus assembleCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     ExitStatus status = ExitStatus::Ok;
-    const std::optional<AssembleOptions> options = assembleOptions(arguments, status);
+    const std::optional<AssembleOptions> options = readOptions(AssembleLine, arguments, status);
     if (!options)
         return status;
     const bool fromStandardInput = *options->source == "-";

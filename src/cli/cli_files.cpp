@@ -36,22 +36,12 @@ constexpr Option<PackOptions> PackOptionTable[] = {
     {"-o", Takes::Value, [](PackOptions& options, const std::string& value) { options.output = value; return std::string(); }},
 };
 constexpr CommandLine<PackOptions> PackLine{"pack", PackOptionTable, "pack takes one FILE",
-                                            "pack needs a FILE (or - for standard input)"};
-
-// The options, or the usage error's status.
-std::optional<PackOptions> packOptions(const std::vector<std::string>& arguments, ExitStatus& status)
-{
-    PackOptions options;
-    const auto source = readArguments(PackLine, arguments, options, status);
-    if (!source)
-        return std::nullopt;
-    options.source = *source;
-    return options;
-}
+                                            "pack needs a FILE (or - for standard input)", &PackOptions::source};
 
 // unpack [--var NAME] FILE: NAME picks one assembly program of a group.
 struct UnpackOptions {
     std::string variable;
+    std::optional<std::string> source;
 };
 
 constexpr Option<UnpackOptions> UnpackOptionTable[] = {
@@ -61,7 +51,7 @@ constexpr Option<UnpackOptions> UnpackOptionTable[] = {
      }},
 };
 constexpr CommandLine<UnpackOptions> UnpackLine{"unpack", UnpackOptionTable, "unpack takes one FILE, e.g. prog.8xp",
-                                                "unpack takes one FILE, e.g. prog.8xp"};
+                                                "unpack takes one FILE, e.g. prog.8xp", &UnpackOptions::source};
 
 bool toStandardOutput(const PackOptions& options) { return !options.output || *options.output == "-"; }
 
@@ -109,12 +99,11 @@ std::optional<std::string> packName(const PackOptions& options, ExitStatus& stat
 
 ExitStatus unpackCommand(const Context& context, const std::vector<std::string>& arguments)
 {
-    UnpackOptions options;
     ExitStatus status = ExitStatus::Ok;
-    const auto source = readArguments(UnpackLine, arguments, options, status);
-    if (!source)
+    const std::optional<UnpackOptions> options = readOptions(UnpackLine, arguments, status);
+    if (!options)
         return status;
-    const ProgramInput input = readProgramInput(**source, files::HexTextRule::WholeBytes, options.variable);
+    const ProgramInput input = readProgramInput(*options->source, files::HexTextRule::WholeBytes, options->variable);
     if (!input.ok())
         return static_cast<ExitStatus>(input.exitStatus);
     warnPastExecutionLimit(input.program.digits);
@@ -126,7 +115,7 @@ ExitStatus unpackCommand(const Context& context, const std::vector<std::string>&
 ExitStatus packCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     ExitStatus status = ExitStatus::Ok;
-    const std::optional<PackOptions> options = packOptions(arguments, status);
+    const std::optional<PackOptions> options = readOptions(PackLine, arguments, status);
     if (!options)
         return status;
     const files::FileForm form = packForm(*options);

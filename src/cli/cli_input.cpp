@@ -161,8 +161,8 @@ ProgramInput programFrom(const std::string& bytes, const std::string& shownName,
         errorLine(shownName + ": " + result.problem);
         return failed(ExitBadFile);
     }
-    // Notes on standard input read as they always have ("quorvel-cli: the last
-    // digit, 7, ..."); a file's name their source.
+    // Notes on standard input read as they always have (the program's name,
+    // then "the last digit, 7, ..."); a file's name their source.
     for (const std::string& note : result.program.notes)
         errorLine((standardInput ? "" : shownName + ": ") + note);
     ProgramInput input;

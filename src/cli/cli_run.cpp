@@ -97,17 +97,8 @@ constexpr Option<RunOptions> RunOptionTable[] = {
     {"--trace", Takes::Nothing, [](RunOptions& options, const std::string&) { options.trace = true; return std::string(); }},
 };
 constexpr CommandLine<RunOptions> RunLine{"run", RunOptionTable, "run takes one FILE",
-                                          "run needs a FILE with the program (or - for standard input)"};
-
-std::optional<RunOptions> runOptions(const std::vector<std::string>& arguments, ExitStatus& status)
-{
-    RunOptions options;
-    const auto source = readArguments(RunLine, arguments, options, status);
-    if (!source)
-        return std::nullopt;
-    options.source = *source;
-    return options;
-}
+                                          "run needs a FILE with the program (or - for standard input)",
+                                          &RunOptions::source};
 
 std::vector<std::uint8_t> programBytes(const std::string& digits)
 {
@@ -142,7 +133,7 @@ std::string traceLine(const simulator::TraceLine& line)
 ExitStatus runCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     ExitStatus status = ExitStatus::Ok;
-    const std::optional<RunOptions> options = runOptions(arguments, status);
+    const std::optional<RunOptions> options = readOptions(RunLine, arguments, status);
     if (!options)
         return status;
     const ProgramInput input = readProgramInput(*options->source, files::HexTextRule::WholeBytes);

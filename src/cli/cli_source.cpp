@@ -25,17 +25,8 @@ constexpr Option<SourceOptions> SourceOptionTable[] = {
          return std::string();
      }},
 };
-constexpr CommandLine<SourceOptions> SourceLine{"source", SourceOptionTable, "source takes at most one FILE", {}};
-
-std::optional<SourceOptions> sourceOptions(const std::vector<std::string>& arguments, ExitStatus& status)
-{
-    SourceOptions options;
-    auto input = readArguments(SourceLine, arguments, options, status);
-    if (!input)
-        return std::nullopt;
-    options.input = std::move(*input);
-    return options;
-}
+constexpr CommandLine<SourceOptions> SourceLine{"source", SourceOptionTable, "source takes at most one FILE", {},
+                                                &SourceOptions::input};
 
 // The marks for the program: from the file named, or the one beside the
 // program's file; none from a file that does not fit, which is reported.
@@ -61,7 +52,7 @@ Marks marksFor(const SourceOptions& options, const std::string& digits)
 ExitStatus sourceCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     ExitStatus status = ExitStatus::Ok;
-    const std::optional<SourceOptions> options = sourceOptions(arguments, status);
+    const std::optional<SourceOptions> options = readOptions(SourceLine, arguments, status);
     if (!options)
         return status;
     // A source keeps every byte, so hex text must hold whole bytes.

@@ -39,17 +39,17 @@ struct CommandLine {
     std::span<const Option<Options>> options;
     std::string_view secondFile;  // the problem when a second FILE is given
     std::string_view missingFile; // the problem when none is; empty: FILE may be left out
+    std::optional<std::string> Options::*file; // where the FILE goes
 };
 
-// Goes over arguments by line's table, in order, recording each option in
-// options. The FILE, when given; after the first problem, nothing, with the
-// usage error reported and its status in status.
+// The options the arguments give, read by line's table in order; after the
+// first problem, nothing, with the usage error reported and its status in status.
 template <class Options>
-std::optional<std::optional<std::string>> readArguments(const CommandLine<Options>& line,
-                                                         const std::vector<std::string>& arguments,
-                                                         Options& options, ExitStatus& status)
+std::optional<Options> readOptions(const CommandLine<Options>& line, const std::vector<std::string>& arguments,
+                                   ExitStatus& status)
 {
-    std::optional<std::string> file;
+    Options options;
+    std::optional<std::string>& file = options.*line.file;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto named = std::find_if(line.options.begin(), line.options.end(),
@@ -81,7 +81,7 @@ std::optional<std::optional<std::string>> readArguments(const CommandLine<Option
         status = usageError(line.missingFile);
         return std::nullopt;
     }
-    return file;
+    return options;
 }
 
 } // namespace quorvel::cli
