@@ -5,7 +5,7 @@
 #include "app/look.h"
 #include "app/main_window.h"
 #include "app/source_window.h"
-#include "cli/memory.h"
+#include "core/memory.h"
 #include "program_maker.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "core/version.h"
 #include "app/look.h"
 #include "app/main_window.h"
-#include "cli/memory.h"
+#include "core/memory.h"
 #include "app/splash_window.h"
 
 #include <QApplication>

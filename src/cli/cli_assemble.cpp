@@ -5,6 +5,7 @@
 #include "cli/cli_input.h"
 #include "cli/cli_tables.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "core/executable_folder.h"
 #include "core/file_read.h"
 #include "files/file_form.h"
@@ -41,7 +42,7 @@ struct AssembleOptions {
 };
 
 // -D NAME[=VALUE]: a name as #define makes one, VALUE 1 when not given.
-bool addDefine(const std::string& text, AssembleOptions& options, ExitStatus& status)
+std::string addDefine(const std::string& text, AssembleOptions& options)
 {
     const std::size_t equals = text.find('=');
     const std::string name = text.substr(0, equals);
@@ -49,67 +50,46 @@ bool addDefine(const std::string& text, AssembleOptions& options, ExitStatus& st
                        std::all_of(name.begin(), name.end(), [](char c) {
                            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
                        });
-    if (!named) {
-        status = usageError("-D takes NAME or NAME=VALUE, not '" + printable(text) + "'");
-        return false;
-    }
+    if (!named)
+        return "-D takes NAME or NAME=VALUE, not '" + printable(text) + "'";
     options.defines.emplace_back(name, equals == std::string::npos ? "1" : text.substr(equals + 1));
-    return true;
+    return {};
 }
 
-std::optional<AssembleOptions> assembleOptions(const std::vector<std::string>& arguments, ExitStatus& status)
+// --hex or --bin, of which one at the most.
+std::string setForm(AssembleOptions& options, files::FileForm form)
 {
-    AssembleOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool takesValue =
-            argument == "--name" || argument == "-o" || argument == "-I" || argument == "-D" || argument == "--dialect";
-        if (takesValue && i + 1 == arguments.size())
-            status = usageError(argument + " needs a value");
-        else if (argument == "-I")
-            options.includeFolders.emplace_back(arguments[++i]);
-        else if (argument.starts_with("-I") && argument.size() > 2)
-            options.includeFolders.emplace_back(argument.substr(2));
-        else if (argument == "-D")
-            addDefine(arguments[++i], options, status);
-        else if (argument.starts_with("-D") && argument.size() > 2)
-            addDefine(argument.substr(2), options, status);
-        else if (argument == "--dialect") {
-            const std::string& dialect = arguments[++i];
-            if (dialect == "ti")
-                options.dialect = assembler::Dialect::Ti;
-            else if (dialect == "pasmo")
-                options.dialect = assembler::Dialect::Pasmo;
-            else
-                status = usageError("--dialect takes ti (TASM and spasm: left to right) or pasmo (C precedence), not '" +
-                                    printable(dialect) + "'");
-        }
-        else if (argument == "--hex" || argument == "--bin") {
-            const files::FileForm form = argument == "--hex" ? files::FileForm::HexText : files::FileForm::RawBytes;
-            if (options.form && *options.form != form)
-                status = usageError("assemble takes one of --hex and --bin");
-            options.form = form;
-        } else if (argument == "--listing")
-            options.listing = true;
-        else if (argument == "--name")
-            options.name = arguments[++i];
-        else if (argument == "-o")
-            options.output = arguments[++i];
-        else if (argument.size() > 1 && argument.front() == '-')
-            status = usageError("assemble has no option '" + printable(argument) + "'");
-        else if (options.source)
-            status = usageError("assemble takes one FILE");
-        else
-            options.source = argument;
-        if (status != ExitStatus::Ok)
-            return std::nullopt;
-    }
-    if (!options.source) {
-        status = usageError("assemble needs a FILE of assembler source (or - for standard input)");
-        return std::nullopt;
-    }
-    return options;
+    if (options.form && *options.form != form)
+        return "assemble takes one of --hex and --bin";
+    options.form = form;
+    return {};
 }
+
+constexpr Option<AssembleOptions> AssembleOptionTable[] = {
+    {"-I", Takes::JoinedValue, [](AssembleOptions& options, const std::string& value) {
+         options.includeFolders.emplace_back(value);
+         return std::string();
+     }},
+    {"-D", Takes::JoinedValue, [](AssembleOptions& options, const std::string& value) { return addDefine(value, options); }},
+    {"--dialect", Takes::Value, [](AssembleOptions& options, const std::string& value) {
+         if (value == "ti")
+             options.dialect = assembler::Dialect::Ti;
+         else if (value == "pasmo")
+             options.dialect = assembler::Dialect::Pasmo;
+         else
+             return "--dialect takes ti (TASM and spasm: left to right) or pasmo (C precedence), not '" +
+                    printable(value) + "'";
+         return std::string();
+     }},
+    {"--hex", Takes::Nothing, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::HexText); }},
+    {"--bin", Takes::Nothing, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::RawBytes); }},
+    {"--listing", Takes::Nothing, [](AssembleOptions& options, const std::string&) { options.listing = true; return std::string(); }},
+    {"--name", Takes::Value, [](AssembleOptions& options, const std::string& value) { options.name = value; return std::string(); }},
+    {"-o", Takes::Value, [](AssembleOptions& options, const std::string& value) { options.output = value; return std::string(); }},
+};
+constexpr CommandLine<AssembleOptions> AssembleLine{"assemble", AssembleOptionTable, "assemble takes one FILE",
+                                                    "assemble needs a FILE of assembler source (or - for standard input)",
+                                                    &AssembleOptions::source};
 
 // Standard input's text; nothing when it cannot be read or is larger than any source.
 std::optional<std::string> readStandardInput(bool& tooLarge)
@@ -273,7 +253,7 @@ void printListing(Output& out, const std::vector<assembler::ListingLine>& listin
 ExitStatus assembleCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     ExitStatus status = ExitStatus::Ok;
-    const std::optional<AssembleOptions> options = assembleOptions(arguments, status);
+    const std::optional<AssembleOptions> options = readOptions(AssembleLine, arguments, status);
     if (!options)
         return status;
     const bool fromStandardInput = *options->source == "-";
@@ -318,17 +298,15 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
         bool tooLarge = false;
         source = readStandardInput(tooLarge);
         if (!source) {
-            std::cerr << "quorvel-cli: " << (tooLarge ? "standard input is larger than any source (at most " +
-                                                            std::to_string(assembler::MaxSourceSize) + " bytes are read)"
-                                                      : std::string("cannot read standard input"))
-                      << '\n';
+            errorLine(tooLarge ? "standard input is larger than any source (at most " +
+                                     std::to_string(assembler::MaxSourceSize) + " bytes are read)"
+                               : std::string("cannot read standard input"));
             return ExitStatus::Usage;
         }
     } else {
         FileRead read = readRegularFile(*options->source, assembler::MaxSourceSize);
         if (!read.ok()) {
-            std::cerr << "quorvel-cli: " << printable(*options->source) << ": "
-                      << readProblem(read, assembler::MaxSourceSize, "source") << '\n';
+            errorLine(printable(*options->source) + ": " + readProblem(read, assembler::MaxSourceSize, "source"));
             return ExitStatus::Usage;
         }
         source = std::move(read.bytes);
@@ -418,9 +396,9 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     if (!result.ok()) {
         for (const assembler::Error& error : result.errors)
             printError(error);
-        std::cerr << "quorvel-cli: " << (result.errorCount > assembler::MaxReportedErrors ? "more than " : "")
-                  << std::min(result.errorCount, assembler::MaxReportedErrors)
-                  << (result.errorCount == 1 ? " error" : " errors") << "; nothing written\n";
+        errorLine((result.errorCount > assembler::MaxReportedErrors ? "more than " : "") +
+                  std::to_string(std::min(result.errorCount, assembler::MaxReportedErrors)) +
+                  (result.errorCount == 1 ? " error" : " errors") + "; nothing written");
         return ExitStatus::Failed;
     }
     // Brass's .binarymode and .variablename, where the command line leaves the form and the name open.
@@ -454,7 +432,7 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     if (!file.ok())
         return failure(file.problem);
     if (const std::string warning = files::executionLimitWarning(digits.size() / 2); !warning.empty())
-        std::cerr << "quorvel-cli: warning: " << warning << '\n';
+        warningLine(warning);
 
     if (toStandardOutput) {
         context.out.write(file.bytes);

@@ -51,9 +51,9 @@ void writeListing(Output& out, const std::string& shownName, NextLine nextLine)
                        ? writeListingLine(at, line->lineNumber, address, line->command, line->opCode)
                        : writeLineWithoutAddress(at, line->lineNumber, line->command, line->opCode));
         if (next > EndOfMemory && !warned) {
-            std::cerr << "quorvel-cli: warning: " << shownName << ": from line " << line->lineNumber
-                      << " on, the program runs past FFFFh, the end of the calculator's memory; lines starting "
-                         "there have no address\n";
+            warningLine(shownName + ": from line " + std::to_string(line->lineNumber) +
+                        " on, the program runs past FFFFh, the end of the calculator's memory; lines starting "
+                        "there have no address");
             warned = true;
         }
         address = next;
@@ -137,8 +137,7 @@ ExitStatus listStreamedFile(const Context& context, StreamedFile& file)
                                                     std::string(1, *check.unpairedDigit()) + ", has no partner"
                                               : std::string("is empty: it holds no hex digits")));
     if (check.unpairedDigit())
-        std::cerr << "quorvel-cli: " << file.shownName() << ": " << unpairedDigitNote(*check.unpairedDigit())
-                  << '\n';
+        errorLine(file.shownName() + ": " + unpairedDigitNote(*check.unpairedDigit()));
 
     if (!file.rewind())
         return static_cast<ExitStatus>(file.exitStatus());

@@ -2,6 +2,7 @@
 
 #include "cli/cli_input.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "files/file_form.h"
 #include "files/program_file.h"
 #include "files/program_name.h"
@@ -19,7 +20,7 @@ namespace {
 void warnPastExecutionLimit(const std::string& digits)
 {
     if (const std::string warning = files::executionLimitWarning(digits.size() / 2); !warning.empty())
-        std::cerr << "quorvel-cli: warning: " << warning << '\n';
+        warningLine(warning);
 }
 
 struct PackOptions {
@@ -29,36 +30,28 @@ struct PackOptions {
     std::optional<std::string> source;
 };
 
-// The options, or the usage error's status.
-std::optional<PackOptions> packOptions(const std::vector<std::string>& arguments, ExitStatus& status)
-{
-    PackOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool takesValue = argument == "--name" || argument == "-o";
-        if (takesValue && i + 1 == arguments.size())
-            status = usageError(argument + " needs a value");
-        else if (argument == "--hex")
-            options.hex = true;
-        else if (argument == "--name")
-            options.name = arguments[++i];
-        else if (argument == "-o")
-            options.output = arguments[++i];
-        else if (argument.size() > 1 && argument.front() == '-')
-            status = usageError("pack has no option '" + printable(argument) + "'");
-        else if (options.source)
-            status = usageError("pack takes one FILE");
-        else
-            options.source = argument;
-        if (status != ExitStatus::Ok)
-            return std::nullopt;
-    }
-    if (!options.source) {
-        status = usageError("pack needs a FILE (or - for standard input)");
-        return std::nullopt;
-    }
-    return options;
-}
+constexpr Option<PackOptions> PackOptionTable[] = {
+    {"--hex", Takes::Nothing, [](PackOptions& options, const std::string&) { options.hex = true; return std::string(); }},
+    {"--name", Takes::Value, [](PackOptions& options, const std::string& value) { options.name = value; return std::string(); }},
+    {"-o", Takes::Value, [](PackOptions& options, const std::string& value) { options.output = value; return std::string(); }},
+};
+constexpr CommandLine<PackOptions> PackLine{"pack", PackOptionTable, "pack takes one FILE",
+                                            "pack needs a FILE (or - for standard input)", &PackOptions::source};
+
+// unpack [--var NAME] FILE: NAME picks one assembly program of a group.
+struct UnpackOptions {
+    std::string variable;
+    std::optional<std::string> source;
+};
+
+constexpr Option<UnpackOptions> UnpackOptionTable[] = {
+    {"--var", Takes::Value, [](UnpackOptions& options, const std::string& value) {
+         options.variable = value;
+         return std::string(value.empty() ? "--var needs a program name" : "");
+     }},
+};
+constexpr CommandLine<UnpackOptions> UnpackLine{"unpack", UnpackOptionTable, "unpack takes one FILE, e.g. prog.8xp",
+                                                "unpack takes one FILE, e.g. prog.8xp", &UnpackOptions::source};
 
 bool toStandardOutput(const PackOptions& options) { return !options.output || *options.output == "-"; }
 
@@ -77,9 +70,9 @@ files::FileForm packForm(const PackOptions& options)
     if (options.name)
         ignored += std::string(ignored.empty() ? "" : " and ") + "--name";
     if (!ignored.empty())
-        std::cerr << "quorvel-cli: writing " << files::formName(*form) << ", as the extension of "
-                  << printable(*options.output) << " says; " << ignored << (options.hex && options.name ? " are" : " is")
-                  << " ignored\n";
+        errorLine("writing " + std::string(files::formName(*form)) + ", as the extension of " +
+                  printable(*options.output) + " says; " + ignored + (options.hex && options.name ? " are" : " is") +
+                  " ignored");
     return *form;
 }
 
@@ -106,28 +99,11 @@ std::optional<std::string> packName(const PackOptions& options, ExitStatus& stat
 
 ExitStatus unpackCommand(const Context& context, const std::vector<std::string>& arguments)
 {
-    // unpack [--var NAME] FILE: NAME picks one assembly program of a group.
-    std::optional<std::string> source;
-    std::string variable;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--var") {
-            if (i + 1 == arguments.size())
-                return usageError("--var needs a value");
-            variable = arguments[++i];
-            if (variable.empty())
-                return usageError("--var needs a program name");
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            return usageError("unpack has no option '" + printable(argument) + "'");
-        } else if (source) {
-            return usageError("unpack takes one FILE, e.g. prog.8xp");
-        } else {
-            source = argument;
-        }
-    }
-    if (!source)
-        return usageError("unpack takes one FILE, e.g. prog.8xp");
-    const ProgramInput input = readProgramInput(*source, files::HexTextRule::WholeBytes, variable);
+    ExitStatus status = ExitStatus::Ok;
+    const std::optional<UnpackOptions> options = readOptions(UnpackLine, arguments, status);
+    if (!options)
+        return status;
+    const ProgramInput input = readProgramInput(*options->source, files::HexTextRule::WholeBytes, options->variable);
     if (!input.ok())
         return static_cast<ExitStatus>(input.exitStatus);
     warnPastExecutionLimit(input.program.digits);
@@ -139,7 +115,7 @@ ExitStatus unpackCommand(const Context& context, const std::vector<std::string>&
 ExitStatus packCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     ExitStatus status = ExitStatus::Ok;
-    const std::optional<PackOptions> options = packOptions(arguments, status);
+    const std::optional<PackOptions> options = readOptions(PackLine, arguments, status);
     if (!options)
         return status;
     const files::FileForm form = packForm(*options);
@@ -173,7 +149,7 @@ ExitStatus packCommand(const Context& context, const std::vector<std::string>& a
     if (const std::string problem = files::writeFileSafely(*options->output, file.bytes, &note); !problem.empty())
         return failure("cannot write " + printable(*options->output) + ": " + problem);
     if (!note.empty())
-        std::cerr << "quorvel-cli: " << note << '\n';
+        errorLine(note);
     return ExitStatus::Ok;
 }
 

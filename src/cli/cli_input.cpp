@@ -1,5 +1,6 @@
 #include "cli/cli_input.h"
 
+#include "cli/output.h"
 #include "core/file_read.h"
 #include "files/calculator_file.h"
 
@@ -67,8 +68,8 @@ bool readBounded(int descriptor, std::size_t limit, std::string& bytes)
 // that) before it was read.
 void reportGrownTooLarge(const std::string& shownName)
 {
-    std::cerr << "quorvel-cli: " << shownName << ": is larger than any calculator program (more than "
-              << files::MaxFileSize << " bytes)\n";
+    errorLine(shownName + ": is larger than any calculator program (more than " + std::to_string(files::MaxFileSize) +
+              " bytes)");
 }
 
 } // namespace
@@ -109,8 +110,7 @@ OpenedFile openChecked(const std::string& source, const std::string& shownName)
         opened.size = refused.size;
         return opened;
     }
-    std::cerr << "quorvel-cli: cannot read " << shownName << ": "
-              << readProblem(refused, files::MaxFileSize, "calculator program") << '\n';
+    errorLine("cannot read " + shownName + ": " + readProblem(refused, files::MaxFileSize, "calculator program"));
     opened.exitStatus = refused.outcome == FileRead::Outcome::TooLarge ? ExitBadFile : ExitCannotRead;
     return opened;
 }
@@ -127,7 +127,7 @@ std::optional<std::string> readWhole(OpenedFile& opened, const std::string& show
     ::close(opened.descriptor);
     opened.descriptor = -1;
     if (!readable) {
-        std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(error) << '\n';
+        errorLine("cannot read " + shownName + ": " + reason(error));
         return std::nullopt;
     }
     return bytes;
@@ -158,13 +158,13 @@ ProgramInput programFrom(const std::string& bytes, const std::string& shownName,
     if (result.ok() && result.program.digits.empty())
         result = files::readProgram(bytes, files::HexTextRule::WholeBytes);
     if (!result.ok()) {
-        std::cerr << "quorvel-cli: " << shownName << ": " << result.problem << '\n';
+        errorLine(shownName + ": " + result.problem);
         return failed(ExitBadFile);
     }
-    // Notes on standard input read as they always have ("quorvel-cli: the last
-    // digit, 7, ..."); a file's name their source.
+    // Notes on standard input read as they always have (the program's name,
+    // then "the last digit, 7, ..."); a file's name their source.
     for (const std::string& note : result.program.notes)
-        std::cerr << "quorvel-cli: " << (standardInput ? "" : shownName + ": ") << note << '\n';
+        errorLine((standardInput ? "" : shownName + ": ") + note);
     ProgramInput input;
     input.program = std::move(result.program);
     input.shownName = shownName;
@@ -176,7 +176,8 @@ ProgramInput readStandardInput(files::HexTextRule rule, std::string_view variabl
     const std::string shownName = "standard input";
     std::string bytes;
     if (!readBounded(STDIN_FILENO, files::MaxFileSize, bytes)) {
-        std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(errno) << '\n';
+        const std::string why = reason(errno);
+        errorLine("cannot read " + shownName + ": " + why);
         return failed(ExitCannotRead);
     }
     return programFrom(bytes, shownName, true, rule, variableName);
@@ -218,7 +219,8 @@ ListingInput openListingInput(const std::string& source)
         std::uint8_t start[4] = {};
         const ssize_t count = ::pread(opened.descriptor, start, sizeof start, 0);
         if (count < 0) {
-            std::cerr << "quorvel-cli: cannot read " << shownName << ": " << reason(errno) << '\n';
+            const std::string why = reason(errno);
+            errorLine("cannot read " + shownName + ": " + why);
             ::close(opened.descriptor);
             input.whole = failed(ExitCannotRead);
             return input;
@@ -270,7 +272,8 @@ bool StreamedFile::rewind()
     readSoFar_ = 0;
     if (::lseek(descriptor_, 0, SEEK_SET) == 0)
         return true;
-    std::cerr << "quorvel-cli: cannot read " << shownName_ << " again: " << reason(errno) << '\n';
+    const std::string why = reason(errno);
+    errorLine("cannot read " + shownName_ + " again: " + why);
     exitStatus_ = ExitCannotRead;
     return false;
 }
@@ -282,7 +285,8 @@ std::ptrdiff_t StreamedFile::read(std::span<std::uint8_t> buffer)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
-            std::cerr << "quorvel-cli: cannot read " << shownName_ << ": " << reason(errno) << '\n';
+            const std::string why = reason(errno);
+            errorLine("cannot read " + shownName_ + ": " + why);
             exitStatus_ = ExitCannotRead;
             return -1;
         }

@@ -3,6 +3,7 @@
 
 #include "cli/cli_input.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "files/safe_write.h"
 #include "simulator/simulator.h"
 
@@ -30,9 +31,9 @@ struct RunOptions {
     std::optional<std::string> source;
 };
 
-std::optional<std::vector<simulator::Key>> readKeys(const std::string& list, ExitStatus& status)
+// The keys of a --keys list added to keys; the problem with the list, or nothing.
+std::string readKeys(const std::string& list, std::vector<simulator::Key>& keys)
 {
-    std::vector<simulator::Key> keys;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = list.find(',', start);
@@ -42,76 +43,62 @@ std::optional<std::vector<simulator::Key>> readKeys(const std::string& list, Exi
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
         const std::optional<simulator::Key> key = simulator::keyNamed(name);
-        if (!key) {
-            status = usageError(name.empty() ? std::string("--keys has an empty key name")
-                                             : "--keys: '" + printable(name) +
-                                                   "' is no key (the sk names without sk: Enter, Clear, Up, 2nd, "
-                                                   "Alpha, 5, Math, …, and On)");
-            return std::nullopt;
-        }
+        if (!key)
+            return name.empty() ? std::string("--keys has an empty key name")
+                                : "--keys: '" + printable(name) +
+                                      "' is no key (the sk names without sk: Enter, Clear, Up, 2nd, "
+                                      "Alpha, 5, Math, …, and On)";
         keys.push_back(*key);
         if (comma == std::string::npos)
-            return keys;
+            return {};
         start = comma + 1;
     }
 }
 
-std::optional<RunOptions> runOptions(const std::vector<std::string>& arguments, ExitStatus& status)
+// A whole number, or a number with a fraction when T is double, that is all of text.
+template <class T>
+std::optional<T> numberOf(const std::string& text)
 {
-    RunOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool takesValue = argument == "--keys" || argument == "--seconds" || argument == "--var" ||
-                                argument == "--screen" || argument == "--scale";
-        if (takesValue && i + 1 == arguments.size()) {
-            status = usageError(argument + " needs a value");
-        } else if (argument == "--keys") {
-            auto keys = readKeys(arguments[++i], status);
-            if (keys)
-                options.keys.insert(options.keys.end(), keys->begin(), keys->end());
-        } else if (argument == "--seconds") {
-            const std::string& value = arguments[++i];
-            double seconds = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-            if (error != std::errc() || end != value.data() + value.size() || !(seconds > 0) || seconds > 3600)
-                status = usageError("--seconds takes calculator seconds above 0, at most 3600 ('" + printable(value) + "')");
-            options.seconds = seconds;
-        } else if (argument == "--var") {
-            const std::string& value = arguments[++i];
-            const std::size_t equals = value.find('=');
-            if (equals == std::string::npos || equals == 0)
-                status = usageError("--var takes NAME=VALUE ('" + printable(value) + "')");
-            else
-                options.variables.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        } else if (argument == "--screen") {
-            options.screen = arguments[++i];
-        } else if (argument == "--scale") {
-            const std::string& value = arguments[++i];
-            int scale = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
-            if (error != std::errc() || end != value.data() + value.size() || scale < 1 || scale > 16)
-                status = usageError("--scale takes a whole number from 1 to 16 ('" + printable(value) + "')");
-            options.scale = scale;
-        } else if (argument == "--text") {
-            options.text = true;
-        } else if (argument == "--trace") {
-            options.trace = true;
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            status = usageError("run has no option '" + printable(argument) + "'");
-        } else if (options.source) {
-            status = usageError("run takes one FILE");
-        } else {
-            options.source = argument;
-        }
-        if (status != ExitStatus::Ok)
-            return std::nullopt;
-    }
-    if (!options.source) {
-        status = usageError("run needs a FILE with the program (or - for standard input)");
+    T value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    }
-    return options;
+    return value;
 }
+
+constexpr Option<RunOptions> RunOptionTable[] = {
+    {"--keys", Takes::Value, [](RunOptions& options, const std::string& value) { return readKeys(value, options.keys); }},
+    {"--seconds", Takes::Value, [](RunOptions& options, const std::string& value) {
+         const std::optional<double> seconds = numberOf<double>(value);
+         if (!seconds || !(*seconds > 0) || *seconds > 3600)
+             return "--seconds takes calculator seconds above 0, at most 3600 ('" + printable(value) + "')";
+         options.seconds = *seconds;
+         return std::string();
+     }},
+    {"--var", Takes::Value, [](RunOptions& options, const std::string& value) {
+         const std::size_t equals = value.find('=');
+         if (equals == std::string::npos || equals == 0)
+             return "--var takes NAME=VALUE ('" + printable(value) + "')";
+         options.variables.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+         return std::string();
+     }},
+    {"--screen", Takes::Value, [](RunOptions& options, const std::string& value) {
+         options.screen = value;
+         return std::string();
+     }},
+    {"--scale", Takes::Value, [](RunOptions& options, const std::string& value) {
+         const std::optional<int> scale = numberOf<int>(value);
+         if (!scale || *scale < 1 || *scale > 16)
+             return "--scale takes a whole number from 1 to 16 ('" + printable(value) + "')";
+         options.scale = *scale;
+         return std::string();
+     }},
+    {"--text", Takes::Nothing, [](RunOptions& options, const std::string&) { options.text = true; return std::string(); }},
+    {"--trace", Takes::Nothing, [](RunOptions& options, const std::string&) { options.trace = true; return std::string(); }},
+};
+constexpr CommandLine<RunOptions> RunLine{"run", RunOptionTable, "run takes one FILE",
+                                          "run needs a FILE with the program (or - for standard input)",
+                                          &RunOptions::source};
 
 std::vector<std::uint8_t> programBytes(const std::string& digits)
 {
@@ -146,7 +133,7 @@ std::string traceLine(const simulator::TraceLine& line)
 ExitStatus runCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     ExitStatus status = ExitStatus::Ok;
-    const std::optional<RunOptions> options = runOptions(arguments, status);
+    const std::optional<RunOptions> options = readOptions(RunLine, arguments, status);
     if (!options)
         return status;
     const ProgramInput input = readProgramInput(*options->source, files::HexTextRule::WholeBytes);
@@ -162,7 +149,7 @@ ExitStatus runCommand(const Context& context, const std::vector<std::string>& ar
     }
     std::string problem;
     if (!calculator.load(bytes, problem)) {
-        std::cerr << "quorvel-cli: " << input.shownName << ": " << problem << '\n';
+        errorLine(input.shownName + ": " + problem);
         return ExitStatus::Usage;
     }
     for (const simulator::Key key : options->keys)
@@ -173,10 +160,10 @@ ExitStatus runCommand(const Context& context, const std::vector<std::string>& ar
     const simulator::Outcome outcome = calculator.run(std::numeric_limits<std::uint64_t>::max());
 
     for (const simulator::Note& note : calculator.notes())
-        std::cerr << "quorvel-cli: " << note.message << '\n';
+        errorLine(note.message);
     if (calculator.queuedKeys() != 0)
-        std::cerr << "quorvel-cli: note: " << calculator.queuedKeys() << " of the keys given to --keys "
-                  << (calculator.queuedKeys() == 1 ? "was" : "were") << " not read\n";
+        errorLine("note: " + std::to_string(calculator.queuedKeys()) + " of the keys given to --keys " +
+                  (calculator.queuedKeys() == 1 ? "was" : "were") + " not read");
     context.out.write(outcome.message + '\n');
     if (options->text)
         for (const std::string& line : calculator.homeText())
@@ -185,7 +172,7 @@ ExitStatus runCommand(const Context& context, const std::vector<std::string>& ar
         const std::vector<std::uint8_t> png = simulator::screenPng(calculator.screen(), options->scale);
         const std::string why = files::writeFileSafely(*options->screen, png);
         if (!why.empty()) {
-            std::cerr << "quorvel-cli: cannot write " << printable(*options->screen) << ": " << why << '\n';
+            errorLine("cannot write " + printable(*options->screen) + ": " + why);
             return ExitStatus::Usage;
         }
     }

@@ -4,6 +4,7 @@
 #include "analysis/marks_file.h"
 #include "cli/cli_input.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "source/source_document.h"
 
 #include <iostream>
@@ -18,26 +19,14 @@ struct SourceOptions {
     std::optional<std::string> input;
 };
 
-std::optional<SourceOptions> sourceOptions(const std::vector<std::string>& arguments, ExitStatus& status)
-{
-    SourceOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--marks" && i + 1 == arguments.size())
-            status = usageError("--marks needs a value");
-        else if (argument == "--marks")
-            options.marks = arguments[++i];
-        else if (argument.size() > 1 && argument.front() == '-')
-            status = usageError("source has no option '" + printable(argument) + "'");
-        else if (options.input)
-            status = usageError("source takes at most one FILE");
-        else
-            options.input = argument;
-        if (status != ExitStatus::Ok)
-            return std::nullopt;
-    }
-    return options;
-}
+constexpr Option<SourceOptions> SourceOptionTable[] = {
+    {"--marks", Takes::Value, [](SourceOptions& options, const std::string& value) {
+         options.marks = value;
+         return std::string();
+     }},
+};
+constexpr CommandLine<SourceOptions> SourceLine{"source", SourceOptionTable, "source takes at most one FILE", {},
+                                                &SourceOptions::input};
 
 // The marks for the program: from the file named, or the one beside the
 // program's file; none from a file that does not fit, which is reported.
@@ -52,13 +41,11 @@ Marks marksFor(const SourceOptions& options, const std::string& digits, const st
         return {};
     const MarksRead read = readMarksFile(path, digits, variable);
     if (read.status == MarksRead::Status::Absent && options.marks)
-        std::cerr << "quorvel-cli: " << printable(path.string()) << ": no such file; the source has no marks\n";
+        errorLine(printable(path.string()) + ": no such file; the source has no marks");
     if (read.status == MarksRead::Status::Refused)
-        std::cerr << "quorvel-cli: " << printable(path.string()) << ": " << printable(read.problem)
-                  << "; its marks are not used\n";
+        errorLine(printable(path.string()) + ": " + printable(read.problem) + "; its marks are not used");
     if (read.loaded() && !read.unassembled.empty())
-        std::cerr << "quorvel-cli: " << printable(path.string())
-                  << ": it holds source edits not assembled; this is the program's own source\n";
+        errorLine(printable(path.string()) + ": it holds source edits not assembled; this is the program's own source");
     return read.marks;
 }
 
@@ -67,7 +54,7 @@ Marks marksFor(const SourceOptions& options, const std::string& digits, const st
 ExitStatus sourceCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     ExitStatus status = ExitStatus::Ok;
-    const std::optional<SourceOptions> options = sourceOptions(arguments, status);
+    const std::optional<SourceOptions> options = readOptions(SourceLine, arguments, status);
     if (!options)
         return status;
     // A source keeps every byte, so hex text must hold whole bytes.

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "cli/output.h"
 #include "core/program_tables.h"
 #include "data/item_reader.h"
 
 #include <filesystem>
-#include <iostream>
+#include <string>
 #include <optional>
 #include <system_error>
 
@@ -17,13 +18,13 @@ std::optional<Result> loadDataFile(const std::filesystem::path& path, Read read)
 {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        std::cerr << "quorvel-cli: data file " << path.string() << " is missing; it belongs beside quorvel-cli\n";
+        errorLine("data file " + path.string() + " is missing; it belongs beside quorvel-cli");
         return std::nullopt;
     }
     try {
         return read(path);
     } catch (const DataFileError& failure) {
-        std::cerr << "quorvel-cli: data file " << failure.what() << '\n';
+        errorLine(std::string("data file ") + failure.what());
         return std::nullopt;
     }
 }

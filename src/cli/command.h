@@ -49,10 +49,10 @@ struct Command {
     Handler handler;
 };
 
-// Prints "quorvel-cli: problem" and the hint to --help on standard error.
+// Prints problem as an error line (see output.h) and the hint to --help on standard error.
 ExitStatus usageError(std::string_view problem);
 
-// Prints "quorvel-cli: message" on standard error; returns Failed.
+// Prints message as an error line (see output.h); returns Failed.
 ExitStatus failure(std::string_view message);
 
 // The handlers, one file each (or a few related ones together).

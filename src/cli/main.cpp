@@ -4,7 +4,7 @@
 #include "cli/cli_input.h"
 #include "cli/cli_tables.h"
 #include "cli/command.h"
-#include "cli/memory.h"
+#include "core/memory.h"
 #include "core/executable_folder.h"
 
 #include <algorithm>
@@ -91,11 +91,11 @@ ExitStatus run(const Command& command, const std::vector<std::string>& arguments
     try {
         status = command.handler(Context{*tables, *names, *out}, arguments);
     } catch (const TableRowError& error) {
-        std::cerr << "quorvel-cli: " << CommandFileName << ": " << error.what() << '\n';
+        errorLine(std::string(CommandFileName) + ": " + error.what());
         status = ExitStatus::Usage;
     }
     if (!out->flush()) {
-        std::cerr << "quorvel-cli: cannot write standard output: " << std::strerror(out->error()) << '\n';
+        errorLine(std::string("cannot write standard output: ") + std::strerror(out->error()));
         return ExitStatus::Failed;
     }
     return status;
@@ -105,13 +105,14 @@ ExitStatus run(const Command& command, const std::vector<std::string>& arguments
 
 ExitStatus usageError(std::string_view problem)
 {
-    std::cerr << "quorvel-cli: " << problem << "\nTry 'quorvel-cli --help'.\n";
+    errorLine(problem);
+    std::cerr << "Try 'quorvel-cli --help'.\n";
     return ExitStatus::Usage;
 }
 
 ExitStatus failure(std::string_view message)
 {
-    std::cerr << "quorvel-cli: " << message << '\n';
+    errorLine(message);
     return ExitStatus::Failed;
 }
 

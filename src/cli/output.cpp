@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
+#include <string>
 
 #include <unistd.h>
 
@@ -13,7 +15,22 @@ namespace {
 // in writes of this size.
 constexpr std::size_t BufferSize = std::size_t{1} << 16;
 
+// The program's name, the start of every line it writes on standard error.
+constexpr std::string_view Prefix = "quorvel-cli: ";
+
+void writeErrorLine(std::string_view label, std::string_view text)
+{
+    std::string line;
+    line.reserve(Prefix.size() + label.size() + text.size() + 1);
+    line.append(Prefix).append(label).append(text).push_back('\n');
+    std::cerr << line << std::flush;
+}
+
 } // namespace
+
+void errorLine(std::string_view text) { writeErrorLine({}, text); }
+
+void warningLine(std::string_view text) { writeErrorLine("warning: ", text); }
 
 Output::Output(int descriptor)
     : descriptor_(descriptor), capacity_(BufferSize),

@@ -42,4 +42,10 @@ private:
     int error_ = 0;
 };
 
+// The lines quorvel-cli writes on standard error, each whole in one write and
+// each starting with the program's name: text for an error or a note on the
+// run, "warning: " and text for what was done but may not be what was meant.
+void errorLine(std::string_view text);
+void warningLine(std::string_view text);
+
 } // namespace quorvel::cli

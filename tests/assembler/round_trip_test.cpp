@@ -6,6 +6,7 @@
 #include "assembler/assembler.h"
 #include "assembler_support.h"
 #include "data_files/committed_tables.h"
+#include "support/committed_source.h"
 #include "data_files/z80_reference.h"
 #include "program_maker.h"
 #include "core/platform.h"
@@ -19,17 +20,6 @@ namespace quorvel::assembler {
 namespace {
 
 using namespace testing_support;
-
-const SourceNames& committedNames()
-{
-    static const SourceNames names = loadSourceNames(executableFolder());
-    return names;
-}
-
-std::string sourceOf(const std::string& digits)
-{
-    return assemblerSource(digits, {committedCommands(), committedEntryPoints(), committedNames()});
-}
 
 std::string digitsOf(const std::vector<std::uint8_t>& bytes)
 {

@@ -6,6 +6,7 @@
 #include "analysis/analysis.h"
 #include "core/platform.h"
 #include "data_files/committed_tables.h"
+#include "support/committed_source.h"
 #include "data_files/z80_reference.h"
 #include "program_maker.h"
 #include "source/assembler_source.h"
@@ -23,17 +24,6 @@ namespace quorvel {
 namespace {
 
 using namespace testing_support;
-
-const SourceNames& committedNames()
-{
-    static const SourceNames names = loadSourceNames(executableFolder());
-    return names;
-}
-
-std::string sourceOf(const std::string& digits)
-{
-    return assemblerSource(digits, {committedCommands(), committedEntryPoints(), committedNames()});
-}
 
 std::string assemblerPath(Assembler kind)
 {

@@ -1,4 +1,5 @@
 #include "files/program_file.h"
+#include "support/cli_folder.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -70,42 +71,12 @@ std::string container(const std::string& variables)
     return file;
 }
 
-// A fresh folder of its own holding a copy of quorvel-cli, its data files
-// (unless told otherwise) and the test's input files; removed however the
-// test ends.
-class CliFolder {
-public:
-    explicit CliFolder(const char* commands = Commands, const char* entries = Entries)
+// quorvel-cli with the small tables above (or the ones given; nullptr: none).
+struct SmallTablesCli : testing_support::CliFolder {
+    explicit SmallTablesCli(const char* commands = Commands, const char* entries = Entries)
+        : CliFolder(commands, entries)
     {
-        fs::copy_file(QUORVEL_CLI, path("quorvel-cli"));
-        if (commands)
-            write("z80new2.txt", commands);
-        if (entries)
-            write("entrydb.txt", entries);
     }
-
-    // Arguments starting with @ name files in the folder ("@prog.hex").
-    testing_support::ProcessResult run(std::vector<std::string> arguments,
-                                       const std::string& input = {}) const
-    {
-        for (std::string& argument : arguments)
-            if (argument.starts_with("@"))
-                argument = path(argument.substr(1)).string();
-        return runProcess(path("quorvel-cli").string(), arguments, input);
-    }
-    fs::path path(const std::string& name) const { return folder_ / name; }
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream file(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-
-private:
-    testing_support::TempFolder folder_{"quorvel-cli-test"};
 };
 
 bool isPrintableText(const std::string& text)
@@ -116,7 +87,7 @@ bool isPrintableText(const std::string& text)
 
 TEST(Cli, Commands)
 {
-    const CliFolder cli;
+    const SmallTablesCli cli;
     cli.write("prog.hex", "\xEF\xBB\xBF" "00\r\nC9\r\n");
     cli.write("odd.hex", "00C");
     cli.write("hello.8xp", calculatorFile("EF4045C9", "HELLO", files::ProgramKind::Compiled));
@@ -262,7 +233,7 @@ TEST(Cli, Commands)
 // line, and the walk goes on at the next byte.
 TEST(Cli, DecompileListsBytesThatStartNoInstructionAsData)
 {
-    const CliFolder cli;
+    const SmallTablesCli cli;
     cli.write("cut.hex", "00EF72");
     const struct {
         std::vector<std::string> arguments;
@@ -292,7 +263,7 @@ TEST(Cli, DecompileListsBytesThatStartNoInstructionAsData)
 
 TEST(Cli, PackThenUnpackAndDecompileGiveTheProgramBack)
 {
-    const CliFolder cli;
+    const SmallTablesCli cli;
     const std::string digits = "EF4045EF72493E0A21341200C9";
     cli.write("prog.hex", "ef4045 EF7249\n3E0A 213412\n00\nc9\n");
     const std::string listing = cli.run({"decompile", "@prog.hex"}).out;
@@ -341,7 +312,7 @@ TEST(Cli, PackThenUnpackAndDecompileGiveTheProgramBack)
 // CR LF pairs and failures falling on the chunks' edges.
 TEST(Cli, DecompilesAFileInChunksAsItDoesStandardInput)
 {
-    const CliFolder cli;
+    const SmallTablesCli cli;
     static const char* const Instructions[] = {"00", "c9", "3E0A", "213412", "DD3605ff", "EF4045", "ef7249"};
     static const char* const Gaps[] = {"", " ", "\r\n", "", "\n", "\r", "\t", ""};
     const std::string mark = "\xEF\xBB\xBF";
@@ -396,7 +367,7 @@ TEST(Cli, DecompilesAFileInChunksAsItDoesStandardInput)
 // device ends any of them with the system's reason and status 1.
 TEST(Cli, EveryCommandReportsStandardOutputThatCannotBeWritten)
 {
-    const CliFolder cli;
+    const SmallTablesCli cli;
     cli.write("prog.hex", "00C9");
     cli.write("ramaddrs.txt", "\"plotSScreen\",\"9340h\"\r\n");
     cli.write("iyflags.txt", "\"textFlags\",\"5\",\"textInverse\",\"3\"\r\n");
@@ -430,7 +401,7 @@ std::vector<std::string> temporaryFiles(const fs::path& folder)
 // other names, refuses what it must not replace, and leaves nothing behind.
 TEST(Cli, PackWritesWithoutLosingAnything)
 {
-    const CliFolder cli;
+    const SmallTablesCli cli;
     const std::string packed = calculatorFile("C9", "GAME", files::ProgramKind::Compiled);
     const std::string old = "old contents";
     const auto mode = [&](const std::string& name) { return fs::status(cli.path(name)).permissions() & fs::perms::mask; };
@@ -512,7 +483,7 @@ TEST(Cli, PackWritesWithoutLosingAnything)
 // overrides an option.
 TEST(Cli, PackWritesTheFormTheExtensionNames)
 {
-    const CliFolder cli;
+    const SmallTablesCli cli;
     struct Case {
         std::vector<std::string> arguments;
         std::string file;
@@ -541,26 +512,26 @@ TEST(Cli, PackWritesTheFormTheExtensionNames)
 
 TEST(Cli, MissingOrBrokenDataFilesAreNamed)
 {
-    const CliFolder noEntries(Commands, nullptr);
+    const SmallTablesCli noEntries(Commands, nullptr);
     auto result = noEntries.run({"decompile"}, "00");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("entrydb.txt is missing"), std::string::npos) << result.err;
     EXPECT_EQ(noEntries.run({"decode", "00"}).exitCode, 0); // decoding needs only the commands
     EXPECT_EQ(noEntries.run({"unpack", "-"}, "00").exitCode, 0); // nor do the file commands
 
-    const CliFolder noCommands(nullptr);
+    const SmallTablesCli noCommands(nullptr);
     result = noCommands.run({"encode", "nop"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("z80new2.txt is missing"), std::string::npos) << result.err;
 
-    const CliFolder broken("\"nop\",\"1\",\"00\"\r\n");
+    const SmallTablesCli broken("\"nop\",\"1\",\"00\"\r\n");
     result = broken.run({"search"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("z80new2.txt, line 2: the file ends inside a record"),
               std::string::npos)
         << result.err;
 
-    const CliFolder badSize("\"nop\",\"one\",\"00\",\"\",\"\",\"\"\r\n");
+    const SmallTablesCli badSize("\"nop\",\"one\",\"00\",\"\",\"\",\"\"\r\n");
     result = badSize.run({"decode", "00"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("row 1"), std::string::npos) << result.err;

@@ -1,4 +1,4 @@
-#include "cli/memory.h"
+#include "core/memory.h"
 
 #include <algorithm>
 #include <cstdint>
