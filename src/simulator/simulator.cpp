@@ -455,7 +455,7 @@ struct Simulator::State {
         }
         case 0x0038: case 0x003A: return "(the OS's interrupt handler, native)";
         case 0x000B: return "(the LCD delay, native)";
-        case 0x0050: return "(b_jump, native)";
+        case platform::BJumpVector: return "(b_jump, native)";
         case 0x0008: case 0x0010: case 0x0018: case 0x0020: case 0x0030: {
             const std::string name = romName(restartEntry(static_cast<std::uint8_t>(pc)));
             return "(rst " + hex4(pc).substr(2) + ": " + name + ", native)";
