@@ -4,6 +4,7 @@
 #include "app/latin1.h"
 #include "core/platform.h"
 #include "core/file_read.h"
+#include "files/program_file.h"
 #include "files/safe_write.h"
 
 #include <QAction>
@@ -984,7 +985,7 @@ void SourceWindow::assembleIntoProgram()
     std::uint32_t origin = result.origin;
     // A source written for the calculator's Asm( starts with the AsmComp token
     // two bytes before the program; the program text holds what follows it.
-    if (origin + 2 == platform::LoadAddress && bytes.size() >= 2 && bytes[0] == 0xBB && bytes[1] == 0x6D) {
+    if (origin + 2 == platform::LoadAddress && files::isAssembledProgram(bytes)) {
         bytes.erase(bytes.begin(), bytes.begin() + 2);
         origin = platform::LoadAddress;
     }

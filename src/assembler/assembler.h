@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/command_set.h"
+#include "core/platform.h"
 #include "core/file_read.h"
 #include "data/equates.h"
 
@@ -39,7 +40,7 @@ enum class Dialect : std::uint8_t {
 };
 
 // Where the calculator runs an assembly program, and where a source without org is placed.
-inline constexpr std::uint32_t ProgramStart = 0x9D95;
+inline constexpr std::uint32_t ProgramStart = platform::LoadAddress;
 
 // One line of the side-by-side listing: the address and the bytes a source
 // line gave.

@@ -378,7 +378,7 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     // Warnings and notes first: the errors' count ends the report.
     std::vector<assembler::Error> warnings = result.warnings;
     if (form == files::FileForm::ProgramFile && result.ok() && !result.bytes.empty()) {
-        const bool token = result.bytes.size() >= 2 && result.bytes[0] == 0xBB && result.bytes[1] == 0x6D;
+        const bool token = files::isAssembledProgram(result.bytes);
         if (result.origin != assembler::ProgramStart && !(token && result.origin == assembler::ProgramStart - 2)) {
             assembler::Error warning;
             warning.file = assemblerOptions.fileName;
@@ -422,7 +422,7 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     // A program file and hex text hold the program the OS loads at 9D95h; the
     // AsmComp token before it (BB 6D), if the source has one, is the file's own.
     const std::vector<std::uint8_t>& bytes = result.bytes;
-    const bool token = bytes.size() >= 2 && bytes[0] == 0xBB && bytes[1] == 0x6D;
+    const bool token = files::isAssembledProgram(bytes);
     const std::size_t skip = form != files::FileForm::RawBytes && token ? 2 : 0;
     const std::string digits = hexDigits(bytes.data() + skip, bytes.size() - skip);
     if (form == files::FileForm::ProgramFile)

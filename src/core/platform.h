@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,11 +11,27 @@ namespace quorvel::platform {
 inline constexpr std::uint32_t LoadAddress = 0x9D95;
 // The CPU must never execute at or past this address (the OS resets the calculator).
 inline constexpr std::uint32_t ExecutionLimit = 0xC000;
+// The most bytes of a program that all lie below ExecutionLimit: 8,811.
+inline constexpr std::size_t MaxExecutableBytes = ExecutionLimit - LoadAddress;
+// The first address of RAM; below it the flash pages of the OS are mapped.
+inline constexpr std::uint32_t RamStart = 0x8000;
 // The last address of the Z80's 64 KiB; a program whose bytes run past it cannot be loaded.
 inline constexpr std::uint32_t LastAddress = 0xFFFF;
 // The longest Z80 instruction, in bytes (DD CB d op, FD CB d op).
 inline constexpr std::size_t LongestInstruction = 4;
 // The most bytes that fit between LoadAddress and the end of memory.
 inline constexpr std::size_t MaxLoadableBytes = LastAddress + 1 - LoadAddress;
+
+// The AsmComp token (BBh 6Dh, a two-byte token): an assembled program's
+// bytes follow it, and it leads the binary the assemblers make of a source
+// Quorvel writes.
+inline constexpr std::uint8_t TwoByteToken = 0xBB;
+inline constexpr std::uint8_t AsmCompToken = 0x6D;
+inline constexpr std::array<std::uint8_t, 2> AsmCompTokenBytes = {TwoByteToken, AsmCompToken};
+
+// Restart vectors of the OS: rst 28h makes a ROM call (b_call) with the entry
+// point's word after it; a B_JUMP calls 50h the same way.
+inline constexpr std::uint8_t BCallVector = 0x28;
+inline constexpr std::uint8_t BJumpVector = 0x50;
 
 } // namespace quorvel::platform

@@ -1,4 +1,5 @@
 #include "debugger/run_control.h"
+#include "core/platform.h"
 
 #include "debugger/watch.h"
 
@@ -97,7 +98,7 @@ void RunControl::pauseHere()
 {
     // The ROM has no instructions of the program's to stop at: what happens
     // there (a fixed ROM routine, the return to the OS) runs on at once.
-    for (int i = 0; i < 8 && pc() < 0x8000; ++i) {
+    for (int i = 0; i < 8 && pc() < platform::RamStart; ++i) {
         const Outcome outcome = simulator_.step();
         if (outcome.stop != Stop::None) {
             settle(outcome);

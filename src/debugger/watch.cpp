@@ -1,4 +1,5 @@
 #include "debugger/watch.h"
+#include "core/platform.h"
 
 #include <cstdio>
 
@@ -38,7 +39,7 @@ std::string AddressNames::nameOf(std::uint16_t address) const
         --label;
         return withOffset(label->second, address - label->first);
     }
-    if (ram && address >= 0x8000)
+    if (ram && address >= platform::RamStart)
         if (const RamAddress* base = ram->ramBase(address))
             return withOffset(base->name, address - base->address);
     return {};

@@ -1,4 +1,5 @@
 #include "files/calculator_file.h"
+#include "core/platform.h"
 
 #include "core/text.h"
 #include "files/file_text.h"
@@ -29,8 +30,8 @@ constexpr std::size_t NameSize = 8;
 
 constexpr std::uint8_t ProgramType = 0x05;
 constexpr std::uint8_t ProtectedProgramType = 0x06;
-constexpr std::uint8_t TwoByteToken = 0xBB;
-constexpr std::uint8_t AsmCompiled = 0x6D; // BB 6D: machine code follows
+using platform::TwoByteToken;
+constexpr std::uint8_t AsmCompiled = platform::AsmCompToken; // BB 6D: machine code follows
 constexpr std::uint8_t AsmPrgm = 0x6C;     // BB 6C: hex digits follow
 constexpr std::uint8_t NewlineToken = 0x3F;
 constexpr std::uint8_t ThetaToken = 0x5B;

@@ -18,7 +18,6 @@ namespace {
 using namespace detail;
 
 constexpr std::array<std::uint8_t, 4> TiSignatureStart = {'*', '*', 'T', 'I'};
-constexpr std::array<std::uint8_t, 2> AsmCompToken = {0xBB, 0x6D};
 
 template <std::size_t N>
 bool startsWith(Bytes bytes, const std::array<std::uint8_t, N>& prefix)
@@ -83,7 +82,7 @@ ReadResult readHexText(Bytes bytes, HexTextRule rule)
 ReadResult readAssembled(Bytes bytes)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";
-    const Bytes program = bytes.subspan(AsmCompToken.size());
+    const Bytes program = bytes.subspan(platform::AsmCompTokenBytes.size());
     if (program.empty())
         return failure("is empty: it holds the AsmComp token (BBh 6Dh) of an assembled program and no bytes after it");
     ReadResult result;
@@ -142,7 +141,7 @@ bool isCalculatorFile(Bytes start)
 
 bool isAssembledProgram(Bytes start)
 {
-    return startsWith(start, AsmCompToken);
+    return startsWith(start, platform::AsmCompTokenBytes);
 }
 
 ReadResult readProgram(Bytes bytes, HexTextRule rule)

@@ -51,7 +51,7 @@ std::string programSizeProblem(std::size_t byteCount);
 
 // The code is copied to 9D95h and the CPU must never execute at or past C000h:
 // longer code locks the calculator up (data past that point can still be read).
-inline constexpr std::size_t MaxExecutableBytes = platform::ExecutionLimit - platform::LoadAddress; // 8,811
+using platform::MaxExecutableBytes;
 
 // The warning for a program of byteCount bytes ("12 bytes of code run past
 // C000h, where the calculator stops executing"); empty when it fits.

@@ -5,6 +5,7 @@
 // the home screen's characters and the clock. Internal to the simulator.
 
 #include "simulator/floats.h"
+#include "core/platform.h"
 #include "simulator/lcd.h"
 #include "simulator/simulator.h"
 #include "simulator/variables.h"
@@ -110,7 +111,7 @@ struct Machine {
     // Writes through here keep ROM unwritable, as the CPU's writes do.
     void poke(std::uint16_t address, std::uint8_t value)
     {
-        if (address >= 0x8000)
+        if (address >= platform::RamStart)
             memory[address] = value;
     }
     void setWord(std::uint16_t address, std::uint16_t value)

@@ -114,8 +114,8 @@ struct Simulator::State {
         const std::uint8_t value = s.m.memory[address];
         if (m1) {
             // Outside the window (all of it while breakpoints are set): a closer look.
-            if (static_cast<unsigned>(address - 0x8000) >= s.fetchWindow &&
-                (static_cast<unsigned>(address - 0x8000) >= 0x4000u ||
+            if (static_cast<unsigned>(address - platform::RamStart) >= s.fetchWindow &&
+                (static_cast<unsigned>(address - platform::RamStart) >= 0x4000u ||
                  (s.breakpoints[address] && address != s.skipBreakpointAt))) {
                 if (!(s.attention & Trapped)) {
                     s.trapped = address;
@@ -143,7 +143,7 @@ struct Simulator::State {
     static void writeMemory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* user)
     {
         State& s = *static_cast<State*>(user);
-        if (address < 0x8000)
+        if (address < platform::RamStart)
             return; // Flash: a write changes nothing
         s.m.memory[address] = value;
         if (address >= ProgramStart && address < s.programEnd() && !(s.attention & SelfWrite)) {
@@ -214,8 +214,8 @@ struct Simulator::State {
     {
         if (m.cpu == nullptr)
             m.cpu = z80ex_create(readMemory, this, writeMemory, this, readPort, this, writePort, this, interruptVector, this);
-        std::fill(m.memory.begin(), m.memory.begin() + 0x8000, 0xFF);
-        std::fill(m.memory.begin() + 0x8000, m.memory.end(), 0);
+        std::fill(m.memory.begin(), m.memory.begin() + platform::RamStart, 0xFF);
+        std::fill(m.memory.begin() + platform::RamStart, m.memory.end(), 0);
         std::copy(program.begin(), program.end(), m.memory.begin() + ProgramStart);
         // The OS's flags as a program finds them on the home screen.
         m.setFlag(flag::AppTextSave, true);
@@ -329,8 +329,8 @@ struct Simulator::State {
         const std::uint16_t pc = m.reg(regPC);
         // A program that kept reading the keypad in its last tenth of a second waits for a key.
         if (m.keys.lastFruitlessRead != 0 && m.tStates - (m.keys.lastFruitlessRead - 1) < ClockHz / 10)
-            return waitingForKey(pc < 0x8000 ? instructionAt : pc, ": it keeps reading the keypad and no key comes");
-        const std::uint16_t at = pc < 0x8000 ? instructionAt : pc;
+            return waitingForKey(pc < platform::RamStart ? instructionAt : pc, ": it keeps reading the keypad and no key comes");
+        const std::uint16_t at = pc < platform::RamStart ? instructionAt : pc;
         return finish(Stop::OutOfTime, Fault::None, at,
                       "still running after " + seconds(m.tStates) + ", at " + hex4(at) + " (" + decode(at).first + ")");
     }
@@ -396,7 +396,7 @@ struct Simulator::State {
             ret();
             m.tStates += 60;
             return std::nullopt;
-        case 0x0028: {
+        case platform::BCallVector: {
             const std::uint16_t back = m.word(m.reg(regSP));
             const auto callAddress = static_cast<std::uint16_t>(back - 1);
             const std::uint16_t entry = m.word(back);
@@ -406,7 +406,7 @@ struct Simulator::State {
             m.setReg(regPC, static_cast<std::uint16_t>(back + 2));
             return std::nullopt;
         }
-        case 0x0050: {
+        case platform::BJumpVector: {
             const std::uint16_t back = m.pop();
             const auto callAddress = static_cast<std::uint16_t>(back - 3);
             if (auto stop = runRoutine(m.word(back), callAddress, false))
@@ -449,13 +449,13 @@ struct Simulator::State {
     {
         switch (pc) {
         case ExitAddress: return "(the OS: the program has returned)";
-        case 0x0028: {
+        case platform::BCallVector: {
             const std::string name = romName(m.word(m.word(m.reg(regSP))));
             return "(b_call: " + (name.empty() ? std::string("?") : name) + ", native)";
         }
         case 0x0038: case 0x003A: return "(the OS's interrupt handler, native)";
         case 0x000B: return "(the LCD delay, native)";
-        case 0x0050: return "(b_jump, native)";
+        case platform::BJumpVector: return "(b_jump, native)";
         case 0x0008: case 0x0010: case 0x0018: case 0x0020: case 0x0030: {
             const std::string name = romName(restartEntry(static_cast<std::uint8_t>(pc)));
             return "(rst " + hex4(pc).substr(2) + ": " + name + ", native)";
@@ -535,7 +535,7 @@ struct Simulator::State {
             if (tracing) {
                 const auto pc = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regPC));
                 const bool stops = breakpointCount != 0 && breakpoints[pc] && pc != skipBreakpointAt;
-                if (pc >= 0x8000 && pc < 0xC000 && !stops && !halted)
+                if (pc >= platform::RamStart && pc < platform::ExecutionLimit && !stops && !halted)
                     trace(traceLine(pc));
             }
             attention = 0;
@@ -556,7 +556,7 @@ struct Simulator::State {
                 m.tStates -= static_cast<std::uint64_t>(t);
                 const std::uint16_t at = trapped;
                 z80ex_set_reg(cpu, regPC, at);
-                if (at >= 0xC000) {
+                if (at >= platform::ExecutionLimit) {
                     const std::uint16_t from = instructionAt;
                     return finish(Stop::Fault, Fault::ExecutesAboveC000, from,
                                   "crash at " + hex4(at) + ": the program runs code at C000h or above (it got there from " +
@@ -564,7 +564,7 @@ struct Simulator::State {
                                       (lastWasReturn() ? ", a ret: the stack was left unbalanced" : "") +
                                       "); the calculator resets here: RAM is cleared");
                 }
-                if (at >= 0x8000)
+                if (at >= platform::RamStart)
                     return finish(Stop::Breakpoint, Fault::None, at, "breakpoint at " + hex4(at) + " (" + decode(at).first + ")");
                 if (tracing)
                     trace(TraceLine{at, {}, romTraceText(at)});

@@ -11,6 +11,7 @@
 // one calculator: not shared between threads.
 
 #include "core/program_tables.h"
+#include "core/platform.h"
 
 #include <array>
 #include <cstdint>
@@ -25,14 +26,14 @@
 
 namespace quorvel::simulator {
 
-constexpr std::uint16_t ProgramStart = 0x9D95;   // userMem: the byte after BBh 6Dh
+constexpr std::uint16_t ProgramStart = platform::LoadAddress;   // userMem: the byte after BBh 6Dh
 constexpr std::uint32_t ClockHz = 6'000'000;     // a plain TI-83 Plus
 constexpr int ScreenWidth = 96;
 constexpr int ScreenHeight = 64;
 constexpr int TextRows = 8;
 constexpr int TextColumns = 16;
 // The largest program that fits below C000h, where execution stops.
-constexpr std::size_t MaxProgramSize = 0xC000 - ProgramStart;
+constexpr std::size_t MaxProgramSize = platform::MaxExecutableBytes;
 
 // The calculator's keys: the scan codes _GetCSC returns (group × 8 + bit + 1),
 // and ON, which is not in the keypad matrix.

@@ -19,8 +19,8 @@ using platform::LoadAddress;
 
 // The two tokens in front of every assembly program the OS runs with Asm(.
 constexpr std::uint32_t TokenAddress = LoadAddress - 2;
-constexpr unsigned T2ByteTok = 0xBB;
-constexpr unsigned TAsmCmp = 0x6D;
+constexpr unsigned T2ByteTok = platform::TwoByteToken;
+constexpr unsigned TAsmCmp = platform::AsmCompToken;
 
 // A number both assemblers read: hex digits and "h", with a 0 in front when
 // the first digit is a letter ("3Fh", "0FFh", "0C000h").
@@ -29,6 +29,23 @@ std::string hexNumber(unsigned value, int digits)
     char text[16];
     std::snprintf(text, sizeof text, "%0*Xh", digits, value);
     return (text[0] >= 'A' ? "0" : "") + std::string(text);
+}
+
+// An address as the comments write it: C000h.
+std::string plainHex(unsigned value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04Xh", value);
+    return text;
+}
+
+// A count as the comments write it: 8,811.
+std::string thousands(std::size_t value)
+{
+    std::string text = std::to_string(value);
+    for (std::size_t at = text.size(); at > 3; at -= 3)
+        text.insert(at - 3, ",");
+    return text;
 }
 
 std::string signedNumber(int value) { return (value < 0 ? "-" : "+") + std::to_string(value < 0 ? -value : value); }
@@ -415,7 +432,7 @@ private:
     // A RAM address by the include's name, or a name and an offset.
     std::optional<std::string> ramText(std::uint16_t value)
     {
-        if (value < 0x8000)
+        if (value < platform::RamStart)
             return std::nullopt;
         const RamAddress* ram = tables_.names.ramName(value);
         if (!ram)
@@ -737,7 +754,8 @@ private:
         // The calculator refuses to execute at C000h and above, so a longer
         // program must keep its code below that.
         if (LoadAddress + size > platform::ExecutionLimit)
-            text += "; WARNING: the program runs past C000h (more than 8,811 bytes from 9D95h); "
+            text += "; WARNING: the program runs past " + plainHex(platform::ExecutionLimit) + " (more than " +
+                    thousands(platform::MaxExecutableBytes) + " bytes from " + plainHex(LoadAddress) + "); "
                     "the calculator does not execute code there.\n";
         if (LoadAddress + size > platform::LastAddress + 1)
             text += "; WARNING: the program runs past FFFFh, the end of the address space; "
@@ -777,7 +795,7 @@ private:
         if (usesBcall_) {
             add("");
             add("bcall:\tmacro address");
-            add("\trst 28h");
+            add("\trst " + hexNumber(platform::BCallVector, 2));
             add("\tdw 0+address");
             add("\tendm");
         }

@@ -1,4 +1,5 @@
 #include "source/source_names.h"
+#include "core/platform.h"
 
 #include <cctype>
 
@@ -39,7 +40,7 @@ SourceNames::SourceNames(std::vector<RamAddress> ram, std::vector<IyFlag> flags,
         }
         else if (named(name, "r") && equate.value < 0x40 && equate.value % 8 == 0)
             restarts_.emplace(equate.value, name);
-        else if (equate.value >= 0x8000 && std::isalpha(static_cast<unsigned char>(name[0])))
+        else if (equate.value >= platform::RamStart && std::isalpha(static_cast<unsigned char>(name[0])))
             ram_.push_back({name, equate.value});
     }
     equates_ = EquateSet(std::move(equates));
