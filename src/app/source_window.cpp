@@ -1018,7 +1018,22 @@ void SourceWindow::assembleIntoProgram()
     putProgramDigits();
     showSource();
     updateTitle();
-    setStatus(QStringLiteral("Assembled: %1 bytes.").arg(bytes.size()));
+    // A value the two expression rules read differently is built, and said:
+    // the user learns which reading the bytes follow, as the listing says it.
+    QString status = QStringLiteral("Assembled: %1 bytes.").arg(bytes.size());
+    std::size_t warnings = 0;
+    const assembler::Error* first = nullptr;
+    for (const assembler::Error& warning : result.warnings)
+        if (warning.severity == assembler::Error::Severity::Warning && warnings++ == 0)
+            first = &warning;
+    if (first)
+        status += QStringLiteral(" %1 warning%2 in the source as typed; line %3, column %4: %5")
+                      .arg(warnings)
+                      .arg(warnings == 1 ? QString() : QStringLiteral("s"))
+                      .arg(first->line)
+                      .arg(first->column)
+                      .arg(text8(first->message));
+    setStatus(status);
 }
 
 } // namespace quorvel

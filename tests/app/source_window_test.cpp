@@ -371,6 +371,25 @@ TEST_F(SourceWindowTest, AssemblesTheEditedSourceIntoTheProgramTextAsOneUndoStep
     EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("00C9"));
 }
 
+// A sum the TI assemblers and pasmo read differently builds by the source's
+// own rule, and the window says which value the bytes hold.
+TEST_F(SourceWindowTest, SaysWhereTheTwoExpressionRulesDiffer)
+{
+    typeProgram(QStringLiteral("3E0AC9"));
+    openWithF3();
+    QTextCursor cursor(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tld a,0Ah"))));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    source().text->setTextCursor(cursor);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(source().text, Qt::Key_Backspace);
+    QTest::keyClicks(source().text, QStringLiteral("1+2*3"));
+    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("3E07C9")) << source().status().toStdString();
+    EXPECT_TRUE(source().status().contains(QStringLiteral("1 warning")) &&
+                source().status().contains(QStringLiteral("it would be 9")))
+        << source().status().toStdString();
+}
+
 TEST_F(SourceWindowTest, AssemblesWithTheProgramsOwnAssembler)
 {
     typeProgram(QStringLiteral("3E0AC9"));
