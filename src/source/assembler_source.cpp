@@ -522,12 +522,14 @@ private:
                 const std::optional<std::uint32_t> at = inside(target);
                 written = at && !relocated_ ? reference(*at)
                                             : "$+" + std::to_string(facts.length) + signedNumber(displacement);
-                // Placed from 0000h, a jump back from the first bytes (or on
-                // from the last) would leave the assemblers' address space:
-                // bytes, with the text beside them.
+                // A jump whose target wraps round the 64 KiB (on from the last
+                // bytes before FFFFh, or, placed from 0000h, back from the
+                // first) leaves the assemblers' address space, and no operand
+                // pasmo takes can say it: bytes, with the text beside them.
                 const std::int64_t placedTarget =
-                    std::int64_t{2} + piece.offset + facts.length + displacement;
-                if (relocated_ && (placedTarget < 0 || placedTarget > platform::LastAddress)) {
+                    (relocated_ ? std::int64_t{2} + piece.offset : std::int64_t{addressOf(piece.offset)}) +
+                    facts.length + displacement;
+                if (placedTarget < 0 || placedTarget > platform::LastAddress) {
                     text.replace(position, length, written);
                     emit(opcodeBytes(piece), piece.offset, piece.length, SourceLine::Kind::Code, text);
                     return;

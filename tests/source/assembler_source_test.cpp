@@ -261,6 +261,10 @@ TEST(AssemblerSource, WritesTheFlowsCornerCases)
          "C3004018F0C9", // jp 4000h ; (unreached) jr 9D8Ah ; ret
          {"\tjp 4000h\n", "\tdb 18h,0F0h,0C9h\n"},
          {}},
+        {"a jr on from the last bytes before FFFFh wraps to 0000h: bytes, no operand says it",
+         std::string(2 * (0x10000 - 0x9D95 - 2), '0') + "1810", // nop ... ; FFFEh jr 0010h
+         {"\tdb 18h,10h\t\t; jr $+2+16\n"},
+         {}},
         {"a conditional jump continues both ways; its target gets a label",
          "2801AF3CC9", // jr z,+1 ; xor a ; inc a ; ret
          {"\tjr z,L9D98\n\txor a\n", "L9D98:\n\tinc a\n"},
