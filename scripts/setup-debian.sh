@@ -23,6 +23,8 @@ test_packages=(
   libtifiles-dev
   # Screenshots of the real window.
   xvfb xauth
+  # The desktop entry's checker.
+  desktop-file-utils
 )
 
 fuzz_packages=(cmake ninja-build clang libclang-rt-14-dev libz80ex-dev libpng-dev)
