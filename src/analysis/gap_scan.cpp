@@ -86,13 +86,16 @@ bool Analyser::cleanCode(std::uint32_t offset, bool loose, int minimum, bool int
         if (!bad && (facts.flow == Flow::Jump || facts.flow == Flow::Call)) {
             const std::optional<std::uint16_t> address = instruction->target(addressOf(at));
             const std::optional<std::uint32_t> target = address ? inside(*address, false) : std::nullopt;
-            // A jump into what nothing has claimed must land on code as clean.
+            // A jump into what nothing has claimed must land on code as clean;
+            // one into its own operand ("jr $+1") is bytes of data that happen
+            // to decode, never what an author writes.
             if (target)
                 bad = claim_[*target] == CodeBody || claim_[*target] == Data ||
+                      (*target > at && *target < at + facts.length) ||
                       (claim_[*target] == Free && (*target < at || *target >= at + facts.length) &&
                        !landsOnCleanCode(*target, loose, depth));
             else
-                bad = !(loose && facts.operand == OperandKind::Word);
+                bad = !(loose && facts.operand == OperandKind::Word) && !callsShellLibrary(*instruction, at);
         }
         if (bad)
             break;
@@ -118,6 +121,14 @@ bool Analyser::cleanCode(std::uint32_t offset, bool loose, int minimum, bool int
         for (const std::uint32_t v : visited)
             failed_[v] = true;
     return ok;
+}
+
+bool Analyser::callsShellLibrary(const Instruction& instruction, std::uint32_t at) const
+{
+    if (result_.shell == Shell::None || instruction.facts->operand != OperandKind::Word)
+        return false;
+    const std::optional<std::uint16_t> address = instruction.target(addressOf(at));
+    return address && *address >= platform::FlashPageWindow && *address < platform::RamStart;
 }
 
 bool Analyser::landsOnCleanCode(std::uint32_t target, bool loose, int depth)

@@ -15,6 +15,10 @@ inline constexpr std::uint32_t ExecutionLimit = 0xC000;
 inline constexpr std::size_t MaxExecutableBytes = ExecutionLimit - LoadAddress;
 // The first address of RAM; below it the flash pages of the OS are mapped.
 inline constexpr std::uint32_t RamStart = 0x8000;
+// The window from here up to RamStart shows one flash page at a time: the OS's
+// routines, and the library a shell (Ion, MirageOS, Doors CS) keeps there for
+// the programs it runs, called through vectors at 4083h and on.
+inline constexpr std::uint32_t FlashPageWindow = 0x4000;
 // The last address of the Z80's 64 KiB; a program whose bytes run past it cannot be loaded.
 inline constexpr std::uint32_t LastAddress = 0xFFFF;
 // The longest Z80 instruction, in bytes (DD CB d op, FD CB d op).

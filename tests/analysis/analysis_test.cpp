@@ -101,6 +101,14 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
         {"an unreached stretch that jumps out of the program is data: only copied code runs elsewhere",
          // ret ; ld a,5 ; ld b,a ; jp 4000h
          "C93E0547C30040", "C" + std::string(6, 'D')},
+        {"with a shell's header, an unreached routine that calls the shell's library below 8000h is code",
+         // Ion: ret ; jr nc,start ; db "Maze",0 ; start: ret ; (unreached) ld a,5 ; call 45FFh ; ret
+         "C93005" "4D617A6500" "C9" "3E05CDFF45C9", "CCCDDDDDC" + std::string(6, 'C')},
+        {"without a shell's header the same call leaves the program: data",
+         "C9" "3E05CDFF45C9", "C" + std::string(6, 'D')},
+        {"a jump into its own operand is data that decodes, not code",
+         // ret ; ld a,(hl) ; inc a ; jr $+1: the rows 7Eh,3Ch,18h,0FFh of a sprite
+         "C97E3C18FF", "CDDDD"},
         {"an unreached stretch whose jump lands on what is not code is data",
          // ret ; ld a,5 ; ld b,a ; jp 9D9Ch ; 9D9C: db 0FFh,0FFh
          "C93E0547C39C9DFFFF", "C" + std::string(8, 'D')},
