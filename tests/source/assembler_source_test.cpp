@@ -116,12 +116,13 @@ TEST(AssemblerSource, GoldenProgramsGiveTheirSourceAndReassemble)
 }
 
 // The corpus of programs written as TI programmers write them
-// (tests/analysis/corpus): each source reassembles, and reads as theirs.
+// (tests/analysis/corpus and its held-out part): each source reassembles,
+// and reads as theirs.
 TEST(AssemblerSource, CorpusProgramsReassembleAndUseTheSdkNames)
 {
     const std::filesystem::path folder = std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests/analysis/corpus";
     std::map<std::string, std::string> sources;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.path().extension() != ".hex")
             continue;
         std::string digits = readBinaryFile(entry.path());
