@@ -201,6 +201,22 @@ private:
 
     Use useOf(const LoadSite& load) const;
 
+    // Walks the instructions that run from a load on, the load itself as step
+    // 0, through code already found and at most UseWindow of them: each of the
+    // questions below reads the few instructions after a load.
+    // visit(step, instruction) returns false to stop.
+    template <typename Visit>
+    void followingInstructions(const LoadSite& load, Visit visit) const
+    {
+        std::uint32_t at = load.offset;
+        for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
+            const std::optional<Instruction> instruction = decode(at);
+            if (!instruction || !visit(step, *instruction))
+                return;
+            at += instruction->length();
+        }
+    }
+
     // Words from offset that each point at a place inside the program where
     // code could start.
     std::uint32_t codeTableLength(std::uint32_t offset) const;

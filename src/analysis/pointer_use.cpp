@@ -8,47 +8,51 @@ Analyser::Use Analyser::useOf(const LoadSite& load) const
 {
     bool readThrough = false;
     bool pushed = false;
-    std::uint32_t at = load.offset;
-    for (int step = 0; step < UseWindow; ++step) {
-        if (at >= size_ || claim_[at] != CodeStart)
-            break;
-        const std::optional<Instruction> instruction = decode(at);
-        if (!instruction)
-            break;
-        const InstructionFacts& facts = *instruction->facts;
-        if (step > 0) {
-            if (pushed) {
-                // Pushed and then returned or jumped from: a return address.
-                if (facts.action == Action::Pop || facts.flow == Flow::Call || facts.flow == Flow::RomCall)
-                    return Use::Data;
-                if (endsPath(facts))
-                    return Use::Code;
-            } else if (facts.action == Action::Push && facts.destination == load.reg && !readThrough) {
-                pushed = true;
-            } else if (facts.flow == Flow::ComputedJump) {
-                const Register through = facts.indexRegister == Register::None ? Register::HL : facts.indexRegister;
-                if (through == load.reg || (load.reg == Register::DE && readThrough))
-                    return readThrough ? Use::CodeTable : Use::Code;
-                return Use::Data;
-            } else if (facts.action == Action::Load && facts.wordUse == WordUse::Memory && facts.source == load.reg) {
-                return readThrough ? Use::Data : Use::MaybeCode;
-            } else if (facts.action == Action::Load && facts.source == Register::None &&
-                       facts.operand == OperandKind::None && facts.indexRegister == Register::None &&
-                       facts.destination != Register::None) {
-                readThrough = true;
-            } else if (facts.action == Action::BlockCopy) {
-                // ldir/lddr: what it points at is copied elsewhere, to run there or be read there.
-                return readThrough ? Use::Data : Use::MaybeData;
-            } else if (facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
-                // Handed to a routine: what routines take is data.
-                return Use::Data;
-            } else if (endsPath(facts)) {
-                break;
+    Use use = Use::MaybeData;
+    followingInstructions(load, [&](int step, const Instruction& instruction) {
+        const InstructionFacts& facts = *instruction.facts;
+        if (step == 0)
+            return true;
+        if (pushed) {
+            // Pushed and then returned or jumped from: a return address.
+            if (facts.action == Action::Pop || facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
+                use = Use::Data;
+                return false;
             }
+            if (endsPath(facts)) {
+                use = Use::Code;
+                return false;
+            }
+        } else if (facts.action == Action::Push && facts.destination == load.reg && !readThrough) {
+            pushed = true;
+        } else if (facts.flow == Flow::ComputedJump) {
+            const Register through = facts.indexRegister == Register::None ? Register::HL : facts.indexRegister;
+            if (through == load.reg || (load.reg == Register::DE && readThrough))
+                use = readThrough ? Use::CodeTable : Use::Code;
+            else
+                use = Use::Data;
+            return false;
+        } else if (facts.action == Action::Load && facts.wordUse == WordUse::Memory && facts.source == load.reg) {
+            use = readThrough ? Use::Data : Use::MaybeCode;
+            return false;
+        } else if (facts.action == Action::Load && facts.source == Register::None &&
+                   facts.operand == OperandKind::None && facts.indexRegister == Register::None &&
+                   facts.destination != Register::None) {
+            readThrough = true;
+        } else if (facts.action == Action::BlockCopy) {
+            // ldir/lddr: what it points at is copied elsewhere, to run there or be read there.
+            use = readThrough ? Use::Data : Use::MaybeData;
+            return false;
+        } else if (facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
+            // Handed to a routine: what routines take is data.
+            use = Use::Data;
+            return false;
+        } else if (endsPath(facts)) {
+            return false;
         }
-        at += facts.length;
-    }
-    return Use::MaybeData;
+        return true;
+    });
+    return use;
 }
 
 std::uint32_t Analyser::codeTableLength(std::uint32_t offset) const
@@ -100,24 +104,21 @@ std::uint32_t Analyser::copiedLength(const LoadSite& load) const
     if (load.reg != Register::HL)
         return 0;
     std::optional<std::uint16_t> count;
-    std::uint32_t at = load.offset;
-    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
-        const std::optional<Instruction> instruction = decode(at);
-        if (!instruction)
-            break;
-        const InstructionFacts& facts = *instruction->facts;
+    std::uint32_t length = 0;
+    followingInstructions(load, [&](int step, const Instruction& instruction) {
+        const InstructionFacts& facts = *instruction.facts;
         if (step > 0 && facts.action == Action::Load && facts.destination == Register::BC &&
             facts.operand == OperandKind::Word)
-            count = instruction->operand;
+            count = instruction.operand;
         else if (step > 0 && (facts.destination == Register::HL || facts.destination == Register::BC))
-            break;
-        else if (facts.action == Action::BlockCopy)
-            return count.value_or(0);
-        if (endsPath(facts) || facts.flow != Flow::Next)
-            break;
-        at += facts.length;
-    }
-    return 0;
+            return false;
+        else if (facts.action == Action::BlockCopy) {
+            length = count.value_or(0);
+            return false;
+        }
+        return !endsPath(facts) && facts.flow == Flow::Next;
+    });
+    return length;
 }
 
 bool Analyser::storedToMemory(const LoadSite& load) const
@@ -130,26 +131,20 @@ bool Analyser::storedToMemory(const LoadSite& load) const
     case Register::BC: high = Register::B; low = Register::C; break;
     default: break;
     }
-    std::uint32_t at = load.offset;
-    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
-        const std::optional<Instruction> instruction = decode(at);
-        if (!instruction)
-            break;
-        const InstructionFacts& facts = *instruction->facts;
+    bool stored = false;
+    followingInstructions(load, [&](int step, const Instruction& instruction) {
+        const InstructionFacts& facts = *instruction.facts;
         if (step > 0 && facts.action == Action::Load) {
-            if (facts.wordUse == WordUse::Memory && facts.source == load.reg)
-                return true; // ld (nn),hl
-            if (facts.destination == Register::None && facts.source != Register::None &&
-                (facts.source == high || facts.source == low))
-                return true; // ld (hl),e
-            if (facts.destination == load.reg)
-                break;
+            // ld (nn),hl, or a half at a time: ld (hl),e
+            stored = (facts.wordUse == WordUse::Memory && facts.source == load.reg) ||
+                     (facts.destination == Register::None && facts.source != Register::None &&
+                      (facts.source == high || facts.source == low));
+            if (stored || facts.destination == load.reg)
+                return false;
         }
-        if (facts.flow != Flow::Next)
-            break;
-        at += facts.length;
-    }
-    return false;
+        return facts.flow == Flow::Next;
+    });
+    return stored;
 }
 
 std::optional<Analyser::Graphic> Analyser::graphicOf(const LoadSite& load) const
@@ -158,62 +153,55 @@ std::optional<Analyser::Graphic> Analyser::graphicOf(const LoadSite& load) const
     std::optional<std::uint16_t> de;
     std::optional<std::uint8_t> b;
     std::optional<std::uint8_t> c;
-    std::uint32_t at = load.offset;
-    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
-        const std::optional<Instruction> instruction = decode(at);
-        if (!instruction)
-            break;
-        const InstructionFacts& facts = *instruction->facts;
+    std::optional<Graphic> graphic;
+    followingInstructions(load, [&](int step, const Instruction& instruction) {
+        const InstructionFacts& facts = *instruction.facts;
         if (step > 0 && facts.action == Action::Load && facts.operand == OperandKind::Word &&
             facts.wordUse == WordUse::Value) {
             if (facts.destination == Register::BC)
-                bc = instruction->operand;
+                bc = instruction.operand;
             else if (facts.destination == Register::DE)
-                de = instruction->operand;
+                de = instruction.operand;
             else if (facts.destination == load.reg)
-                break;
+                return false;
         } else if (step > 0 && facts.action == Action::Load && facts.operand == OperandKind::Byte) {
             if (facts.destination == Register::B)
-                b = static_cast<std::uint8_t>(instruction->operand);
+                b = static_cast<std::uint8_t>(instruction.operand);
             else if (facts.destination == Register::C)
-                c = static_cast<std::uint8_t>(instruction->operand);
+                c = static_cast<std::uint8_t>(instruction.operand);
         } else if (facts.action == Action::BlockCopy) {
             const bool toScreen = de && std::find(std::begin(ScreenBuffers), std::end(ScreenBuffers), *de) !=
                                             std::end(ScreenBuffers);
             if (load.reg == Register::HL && toScreen && bc && *bc > 0 && load.target + *bc <= size_)
-                return Graphic{load.target, *bc, ScreenRowBytes};
-            break;
+                graphic = Graphic{load.target, *bc, ScreenRowBytes};
+            return false;
         } else if (step > 0 && (facts.flow == Flow::Call || facts.flow == Flow::RomCall)) {
             const std::uint16_t width = c == 2 ? 2 : 1;
             if (load.reg == Register::IX && b && *b > 0 && load.target + std::uint32_t{*b} * width <= size_)
-                return Graphic{load.target, std::uint32_t{*b} * width, width};
-            break;
+                graphic = Graphic{load.target, std::uint32_t{*b} * width, width};
+            return false;
         }
-        if (endsPath(facts) || (facts.flow != Flow::Next && facts.flow != Flow::Call && facts.flow != Flow::RomCall))
-            break;
-        at += facts.length;
-    }
-    return std::nullopt;
+        return !endsPath(facts) &&
+               (facts.flow == Flow::Next || facts.flow == Flow::Call || facts.flow == Flow::RomCall);
+    });
+    return graphic;
 }
 
 bool Analyser::printedAsString(const LoadSite& load) const
 {
     if (load.reg != Register::HL)
         return false;
-    std::uint32_t at = load.offset;
-    for (int step = 0; step < UseWindow && at < size_ && claim_[at] == CodeStart; ++step) {
-        const std::optional<Instruction> instruction = decode(at);
-        if (!instruction)
-            break;
-        const InstructionFacts& facts = *instruction->facts;
-        if (step > 0 && facts.flow == Flow::RomCall)
-            return std::find(std::begin(StringPrinters), std::end(StringPrinters), instruction->operand) !=
-                   std::end(StringPrinters);
-        if (step > 0 && (facts.destination == Register::HL || facts.flow != Flow::Next))
-            break;
-        at += facts.length;
-    }
-    return false;
+    bool printed = false;
+    followingInstructions(load, [&](int step, const Instruction& instruction) {
+        const InstructionFacts& facts = *instruction.facts;
+        if (step > 0 && facts.flow == Flow::RomCall) {
+            printed = std::find(std::begin(StringPrinters), std::end(StringPrinters), instruction.operand) !=
+                      std::end(StringPrinters);
+            return false;
+        }
+        return step == 0 || (facts.destination != Register::HL && facts.flow == Flow::Next);
+    });
+    return printed;
 }
 
 bool Analyser::writtenAsJump(const LoadSite& load) const
