@@ -49,6 +49,8 @@ constexpr std::uint32_t MinPointerTable = 2;
 // MirageOS: ret, db 1, the 15x15 icon (30 bytes), then a description of at
 // most this many characters and its 0.
 constexpr std::uint32_t MirageIconEnd = 32;
+// The byte after MirageOS's ret: an icon follows.
+constexpr std::uint8_t MirageIconMark = 1;
 constexpr std::uint32_t MaxMirageDescription = 64;
 // Text holds this many different characters: a run of one or two values
 // repeated ("dddd", a table of equal speeds) is numbers, not words.

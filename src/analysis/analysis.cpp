@@ -140,18 +140,24 @@ void Analyser::readShellHeader()
 {
     // Ion: ret / jr nc,start / db "description",0 / start:
     // DoorsCS: xor d / ret / jr start / dw description,... / start:
+    const auto plainReturn = [](const std::optional<Instruction>& instruction) {
+        return instruction && instruction->facts->flow == Flow::Return && !instruction->facts->conditional;
+    };
     std::uint32_t at = 0;
     Shell shell = Shell::Ion;
-    if (size_ >= 4 && byte(0) == 0xAA && byte(1) == 0xC9) {
+    if (const std::optional<Instruction> first = decode(0);
+        size_ >= 4 && first && first->facts->action == Action::Xor && first->facts->source == Register::D) {
         shell = Shell::DoorsCS;
-        at = 1;
+        at = first->length();
     }
-    if (size_ >= at + 3 && byte(at) == 0xC9 && (byte(at + 1) == 0x30 || byte(at + 1) == 0x18)) {
-        const std::uint32_t jr = at + 1;
-        const std::uint32_t start = jr + 2 + static_cast<std::uint32_t>(static_cast<std::int8_t>(byte(jr + 1)));
+    const std::optional<Instruction> ret = at < size_ ? decode(at) : std::nullopt;
+    const std::optional<Instruction> jr = plainReturn(ret) && at + 3 <= size_ ? decode(at + 1) : std::nullopt;
+    if (jr && jr->facts->flow == Flow::Jump && jr->facts->operand == OperandKind::Relative && jr->displacement() >= 0) {
+        const std::uint32_t after = at + 1 + jr->length();
+        const std::uint32_t start = after + static_cast<std::uint32_t>(jr->displacement());
         // The user's marks come first: a header they cover in part is not read.
-        if (byte(jr + 1) < 0x80 && start <= size_ && allFree(0, start)) {
-            for (std::uint32_t i = 0; i <= jr;) {
+        if (start <= size_ && allFree(0, start)) {
+            for (std::uint32_t i = 0; i < after;) {
                 const std::optional<Instruction> instruction = decode(i);
                 if (!instruction)
                     return;
@@ -161,7 +167,7 @@ void Analyser::readShellHeader()
             referenced_[start] = true;
             if (shell == Shell::DoorsCS) {
                 // dw description, db 7,0, dw icon, dw associated library: the words point into the program.
-                for (std::uint32_t w = jr + 2; w + 2 <= start; w += 2) {
+                for (std::uint32_t w = after; w + 2 <= start; w += 2) {
                     const std::uint16_t value = word(w);
                     if (inside(value)) {
                         addWord(w);
@@ -170,7 +176,7 @@ void Analyser::readShellHeader()
                     }
                 }
             }
-            headerData(jr + 2, start);
+            headerData(after, start);
             result_.shell = shell;
             result_.shellEntry = start;
             if (start < size_)
@@ -179,7 +185,7 @@ void Analyser::readShellHeader()
         }
     }
     // MirageOS: ret / db 1 / 15x15 icon (30 bytes) / db "description",0 / start:
-    if (size_ >= 34 && byte(0) == 0xC9 && byte(1) == 0x01) {
+    if (size_ >= MirageIconEnd + 2 && plainReturn(decode(0)) && byte(1) == MirageIconMark) {
         std::uint32_t end = MirageIconEnd;
         while (end < size_ && end < MirageIconEnd + MaxMirageDescription && isPrintable(byte(end)))
             ++end;

@@ -193,6 +193,9 @@ void findAction(const Parts& parts, InstructionFacts& facts)
         facts.action = Action::BlockCopy;
     } else if ((op == "or" || op == "and") && operands.size() == 1 && operands[0] == "a") {
         facts.action = Action::TestA;
+    } else if (op == "xor" && operands.size() == 1) {
+        facts.action = Action::Xor;
+        facts.source = registerNamed(operands[0]);
     }
 }
 

@@ -61,6 +61,7 @@ enum class Action : std::uint8_t {
     InterruptMode, // im n
     BlockCopy,     // ldir, lddr: BC bytes from (HL) to (DE)
     TestA,         // or a, and a: A unchanged, the flags set from it
+    Xor,           // xor r: A := A xor r (source)
 };
 
 struct InstructionFacts {

@@ -126,8 +126,9 @@ void scoreCorpus(const std::filesystem::path& folder, const std::string& prefix,
     }
     const double share = 100.0 * static_cast<double>(matching) / static_cast<double>(total);
     std::printf("%-26s %5zu bytes %6.2f%%\n", (prefix + "all").c_str(), total, share);
-    if (withTargets)
+    if (withTargets) {
         EXPECT_GE(share, MinShareOfAll);
+    }
 }
 
 TEST(CorpusSplit, MatchesTheAuthorsAsRecorded) { scoreCorpus(CorpusFolder, "", true); }
