@@ -104,6 +104,10 @@ bool isAddressLabel(std::string_view name)
     return false;
 }
 
+// The fewest bytes of one value written as reserved space (ds), as the
+// analysis reads a fill.
+constexpr std::uint32_t ShortestSpace = 8;
+
 // How many instructions after "ld a,(hl)" a compare still reads a character.
 constexpr int CharacterReach = 4;
 
@@ -698,7 +702,9 @@ private:
 
     void dataLines(const Piece& piece, std::uint32_t begin, std::uint32_t end)
     {
-        if (piece.kind == PieceKind::Fill) {
+        // A label can cut a fill short: the few bytes before it end the data
+        // there ("db ...,0" of a list), they are no reserved space.
+        if (piece.kind == PieceKind::Fill && end - begin >= ShortestSpace) {
             emit("\tds " + std::to_string(end - begin) + "," + hexNumber(byte(begin), 2), begin, end - begin,
                  SourceLine::Kind::Data);
             return;

@@ -336,6 +336,10 @@ TEST(AssemblerSource, WritesCharactersPicturesAndNamedLabels)
          {"\tdb 0FFh,00h,00h,00h,00h,00h,00h,00h,00h,00h,00h,01h\n",
           "\tdb 80h,00h,00h,00h,00h,00h,00h,00h,00h,00h,00h,0FFh\n"},
          {"\tds "}},
+        {"a fill a label cuts short: the bytes before the label end the data there, no ds",
+         // ld hl,t1 ; ld e,(hl) ; ld hl,t2 ; ld e,(hl) ; ret ; t1: db 1,2,0 ; t2: ds 8,0
+         "219E9D5E21A19D5EC9" "010200" "0000000000000000",
+         {"\tds 8,00h\n"}, {"\tds 1,"}},
         {"a sprite 8 pixels wide: a byte a line in binary",
          // ld ix,spr ; ld b,4 ; ld a,0 ; ld l,0 ; call ionPutSprite ; ret ; 4 bytes
          "DD21A39D06043E002E00CD8940C9" "66FF8166",
