@@ -273,9 +273,10 @@ private:
     // elsewhere to run).
     bool cleanCode(std::uint32_t offset, bool loose, int minimum = MinCandidate, bool intoCode = false, int depth = 0);
 
-    // Whether the instruction at offset calls or jumps into the shell's
-    // library: a program with a shell's header does that as it makes ROM
-    // calls, so the path comes back (or ends there, for a jp).
+    // Whether the instruction at offset calls or jumps into a shell's
+    // library (the flash page window, or Ion's vectors in RAM): a program
+    // with a shell's header does that as it makes ROM calls, so the path
+    // comes back (or ends there, for a jp).
     bool callsShellLibrary(const Instruction& instruction, std::uint32_t at) const;
 
     // Whether a jump target inside a stretch being read as code is code too:

@@ -128,7 +128,8 @@ bool Analyser::callsShellLibrary(const Instruction& instruction, std::uint32_t a
     if (result_.shell == Shell::None || instruction.facts->operand != OperandKind::Word)
         return false;
     const std::optional<std::uint16_t> address = instruction.target(addressOf(at));
-    return address && *address >= platform::FlashPageWindow && *address < platform::RamStart;
+    return address && ((*address >= platform::FlashPageWindow && *address < platform::RamStart) ||
+                       (*address >= platform::IonVectors && *address < platform::IonVectorsEnd));
 }
 
 bool Analyser::landsOnCleanCode(std::uint32_t target, bool loose, int depth)
@@ -264,8 +265,17 @@ bool Analyser::scanGap(std::uint32_t begin, std::uint32_t end)
         if (dataReferenced_[at]) {
             if (const std::uint32_t words = pointerTableLength(at, end); words >= MinPointerTable) {
                 for (std::uint32_t i = 0; i < words; ++i) {
-                    addWord(at + 2 * i);
-                    if (const std::optional<std::uint32_t> target = inside(word(at + 2 * i)); *target < size_)
+                    const std::uint32_t w = at + 2 * i;
+                    if (claim_[w] != Free)
+                        continue;
+                    // Records of words alone (a name, a routine): the
+                    // table's words to code are the routines.
+                    if (recordCodeWord(w, pointerWords, linkedRegion)) {
+                        found = true;
+                        continue;
+                    }
+                    addWord(w);
+                    if (const std::optional<std::uint32_t> target = inside(word(w)); *target < size_)
                         dataReferenced_[*target] = true;
                 }
                 at += 2 * words;

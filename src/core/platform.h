@@ -19,6 +19,11 @@ inline constexpr std::uint32_t RamStart = 0x8000;
 // routines, and the library a shell (Ion, MirageOS, Doors CS) keeps there for
 // the programs it runs, called through vectors at 4083h and on.
 inline constexpr std::uint32_t FlashPageWindow = 0x4000;
+// Ion on the TI-83 Plus copies its library's vectors into RAM at lVectors
+// (cmdShadow+80): ionVersion, ionRandom, ionPutSprite, ionLargeSprite,
+// ionGetPixel, ionFastCopy, ionDetect, ionDecompress, a jp of 3 bytes each.
+inline constexpr std::uint32_t IonVectors = 0x96BE;
+inline constexpr std::uint32_t IonVectorsEnd = IonVectors + 8 * 3;
 // The last address of the Z80's 64 KiB; a program whose bytes run past it cannot be loaded.
 inline constexpr std::uint32_t LastAddress = 0xFFFF;
 // The longest Z80 instruction, in bytes (DD CB d op, FD CB d op).

@@ -104,6 +104,9 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
         {"with a shell's header, an unreached routine that calls the shell's library below 8000h is code",
          // Ion: ret ; jr nc,start ; db "Maze",0 ; start: ret ; (unreached) ld a,5 ; call 45FFh ; ret
          "C93005" "4D617A6500" "C9" "3E05CDFF45C9", "CCCDDDDDC" + std::string(6, 'C')},
+        {"with Ion's header, an unreached routine that calls Ion's vectors in RAM (96BEh on) is code",
+         // Ion: ret ; jr nc,start ; db "Maze",0 ; start: ret ; (unreached) ld a,5 ; call ionFastCopy ; ret
+         "C93005" "4D617A6500" "C9" "3E05CDCD96C9", "CCCDDDDDC" + std::string(6, 'C')},
         {"without a shell's header the same call leaves the program: data",
          "C9" "3E05CDFF45C9", "C" + std::string(6, 'D')},
         {"a jump into its own operand is data that decodes, not code",
@@ -144,6 +147,11 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
          // rec: dw text ; db 1 ; dw routine ; routine: ld a,5 ; bcall(_PutC) ; ret ; text: "Abcd",0
          "21A09D5E2356EBEF0A45C9" "AB9D01A59D" "3E05EF0445C9" "4162636400",
          std::string(11, 'C') + "DDDDD" + std::string(6, 'C') + "DDDDD"},
+        {"records of words alone, a name and a routine, in a table the code reads: the routines are code",
+         // ld hl,table ; ld e,(hl) ; inc hl ; ld d,(hl) ; ex de,hl ; bcall(_PutS) ; ret ;
+         // table: dw name,routine ; routine: ld a,5 ; bcall(_PutC) ; ret ; name: "Abcd",0
+         "21A09D5E2356EBEF0A45C9" "AA9DA49D" "3E05EF0445C9" "4162636400",
+         std::string(11, 'C') + "DDDD" + std::string(6, 'C') + "DDDDD"},
         {"a word into the program that leads to neither a name nor a next record shows no records",
          // as above, with bytes that are no string where the name was
          "21A09D5E2356EBEF0A45C9" "AB9D01A59D" "3E05EF0445C9" "0102030405",
