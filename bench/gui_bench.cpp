@@ -7,6 +7,7 @@
 #include "app/source_window.h"
 #include "core/memory.h"
 #include "program_maker.h"
+#include "support/window_access.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,12 +30,13 @@ struct Window {
         form.Form_Load();
         form.show();
         program = QString::fromLatin1(randomProgram(form.commands(), bytes, 3));
-        form.Text3->setPlainText(program);
-        form.Text3->moveCursor(QTextCursor::End);
-        form.Text3->setFocus();
+        ui.Text3->setPlainText(program);
+        ui.Text3->moveCursor(QTextCursor::End);
+        ui.Text3->setFocus();
         QApplication::processEvents();
     }
     Form1 form{QString::fromStdString(executableFolder().string())};
+    const Form1Access ui{form};
     QString program;
 };
 
@@ -58,9 +60,9 @@ void BM_TypeAndEraseAByte(benchmark::State& state)
 {
     Window window;
     for (auto _ : state) {
-        QTest::keyClicks(window.form.Text3, QStringLiteral("c9"));
-        QTest::keyClick(window.form.Text3, Qt::Key_Backspace);
-        QTest::keyClick(window.form.Text3, Qt::Key_Backspace);
+        QTest::keyClicks(window.ui.Text3, QStringLiteral("c9"));
+        QTest::keyClick(window.ui.Text3, Qt::Key_Backspace);
+        QTest::keyClick(window.ui.Text3, Qt::Key_Backspace);
     }
     state.counters["digits"] = static_cast<double>(window.program.size());
 }
@@ -83,11 +85,11 @@ void typeAByteAndTakeItBack(QWidget* box, QWidget* shown)
 void BM_KeystrokeInTheMiddle(benchmark::State& state)
 {
     Window window(static_cast<std::size_t>(state.range(0)));
-    QTextCursor middle = window.form.Text3->textCursor();
+    QTextCursor middle = window.ui.Text3->textCursor();
     middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
-    window.form.Text3->setTextCursor(middle);
+    window.ui.Text3->setTextCursor(middle);
     for (auto _ : state) {
-        typeAByteAndTakeItBack(window.form.Text3, &window.form);
+        typeAByteAndTakeItBack(window.ui.Text3, &window.form);
     }
     state.counters["digits"] = static_cast<double>(window.program.size());
     state.counters["lines"] = window.form.ListingCount();
@@ -105,12 +107,12 @@ void BM_BareTextBoxKeystroke(benchmark::State& state)
 {
     Window window(static_cast<std::size_t>(state.range(0)));
     QPlainTextEdit bare;
-    bare.resize(window.form.Text3->size());
+    bare.resize(window.ui.Text3->size());
     bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     bare.setWordWrapMode(QTextOption::WrapAnywhere);
-    QFont face(window.form.Text3->font().family());
-    face.setPixelSize(window.form.Text3->font().pixelSize());
+    QFont face(window.ui.Text3->font().family());
+    face.setPixelSize(window.ui.Text3->font().pixelSize());
     bare.setFont(face);
     bare.setPlainText(window.program);
     bare.show();
@@ -134,12 +136,12 @@ void BM_KeystrokeWithTheSourceWindowOpen(benchmark::State& state)
     Window window(static_cast<std::size_t>(state.range(0)));
     window.form.showSourceWindow();
     QApplication::processEvents();
-    QTextCursor middle = window.form.Text3->textCursor();
+    QTextCursor middle = window.ui.Text3->textCursor();
     middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
-    window.form.Text3->setTextCursor(middle);
-    window.form.Text3->setFocus();
+    window.ui.Text3->setTextCursor(middle);
+    window.ui.Text3->setFocus();
     for (auto _ : state) {
-        typeAByteAndTakeItBack(window.form.Text3, &window.form);
+        typeAByteAndTakeItBack(window.ui.Text3, &window.form);
     }
     state.counters["digits"] = static_cast<double>(window.program.size());
     state.counters["source lines"] = window.form.sourceWindow()->state().lineCount();
@@ -156,21 +158,21 @@ void BM_KeystrokeWithACalculatorRunning(benchmark::State& state)
 {
     Window window(0);
     // Loop: ld hl,plotSScreen / inc (hl) / b_call(_GrBufCpy) / jr Loop
-    window.form.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
+    window.ui.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
     window.form.runProgram();
     CalculatorWindow* calculator = window.form.calculatorWindow();
-    calculator->speed->setCurrentIndex(static_cast<int>(state.range(1)));
+    CalculatorWindowAccess(*calculator).speed->setCurrentIndex(static_cast<int>(state.range(1)));
     window.program = QString::fromLatin1(randomProgram(window.form.commands(), static_cast<std::size_t>(state.range(0)), 3));
-    window.form.Text3->setPlainText(window.program);
+    window.ui.Text3->setPlainText(window.program);
     window.form.activateWindow();
-    window.form.Text3->setFocus();
-    QTextCursor middle = window.form.Text3->textCursor();
+    window.ui.Text3->setFocus();
+    QTextCursor middle = window.ui.Text3->textCursor();
     middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
-    window.form.Text3->setTextCursor(middle);
+    window.ui.Text3->setTextCursor(middle);
     QApplication::processEvents();
     const std::uint64_t start = calculator->control().simulator().tStates();
     for (auto _ : state) {
-        typeAByteAndTakeItBack(window.form.Text3, &window.form);
+        typeAByteAndTakeItBack(window.ui.Text3, &window.form);
     }
     if (!calculator->control().running())
         state.SkipWithError("the calculator's program stopped");
@@ -188,15 +190,15 @@ BENCHMARK(BM_KeystrokeWithACalculatorRunning)->Args({16383, 0})->Args({16383, 2}
 void BM_KeystrokeCalculatorRunningVsPaused(benchmark::State& state)
 {
     Window window(0);
-    window.form.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
+    window.ui.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
     window.form.runProgram();
     CalculatorWindow* calculator = window.form.calculatorWindow();
     window.program = QString::fromLatin1(randomProgram(window.form.commands(), static_cast<std::size_t>(state.range(0)), 3));
-    window.form.Text3->setPlainText(window.program);
-    window.form.Text3->setFocus();
-    QTextCursor middle = window.form.Text3->textCursor();
+    window.ui.Text3->setPlainText(window.program);
+    window.ui.Text3->setFocus();
+    QTextCursor middle = window.ui.Text3->textCursor();
     middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
-    window.form.Text3->setTextCursor(middle);
+    window.ui.Text3->setTextCursor(middle);
     QApplication::processEvents();
     double paused = 0;
     double running = 0;
@@ -205,7 +207,7 @@ void BM_KeystrokeCalculatorRunningVsPaused(benchmark::State& state)
             if (run != calculator->control().running())
                 calculator->runOrPause();
             const auto start = std::chrono::steady_clock::now();
-            typeAByteAndTakeItBack(window.form.Text3, &window.form);
+            typeAByteAndTakeItBack(window.ui.Text3, &window.form);
             (run ? running : paused) += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
     }
@@ -222,15 +224,16 @@ BENCHMARK(BM_KeystrokeCalculatorRunningVsPaused)->Arg(16383)->Unit(benchmark::kM
 void BM_CalculatorSlice(benchmark::State& state)
 {
     Window window(0);
-    window.form.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
+    window.ui.Text3->setPlainText(QStringLiteral("21409334EF6A4818F7"));
     window.form.runProgram();
     CalculatorWindow* calculator = window.form.calculatorWindow();
-    calculator->timer->stop(); // the slices are the benchmark's own
+    const CalculatorWindowAccess calculatorUi(*calculator);
+    calculatorUi.timer->stop(); // the slices are the benchmark's own
     QApplication::processEvents();
     for (auto _ : state) {
         calculator->control().tick(0.016);
-        calculator->screen->setScreen(calculator->control().simulator().screen());
-        calculator->screen->repaint();
+        calculatorUi.screen->setScreen(calculator->control().simulator().screen());
+        calculatorUi.screen->repaint();
     }
     if (!calculator->control().running())
         state.SkipWithError("the calculator's program stopped");
@@ -247,19 +250,19 @@ void BM_SourceWindowCatchesUp(benchmark::State& state)
     window.form.showSourceWindow();
     SourceWindow* source = window.form.sourceWindow();
     QApplication::processEvents();
-    QTextCursor middle = window.form.Text3->textCursor();
+    QTextCursor middle = window.ui.Text3->textCursor();
     middle.setPosition(static_cast<int>(window.program.size() / 2) & ~1);
-    window.form.Text3->setTextCursor(middle);
-    window.form.Text3->setFocus();
+    window.ui.Text3->setTextCursor(middle);
+    window.ui.Text3->setFocus();
     int step = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // Typed and taken back in turn, so the program stays the same size.
         if (step++ % 2 == 0) {
-            QTest::keyClicks(window.form.Text3, QStringLiteral("c9"));
+            QTest::keyClicks(window.ui.Text3, QStringLiteral("c9"));
         } else {
-            QTest::keyClick(window.form.Text3, Qt::Key_Backspace);
-            QTest::keyClick(window.form.Text3, Qt::Key_Backspace);
+            QTest::keyClick(window.ui.Text3, Qt::Key_Backspace);
+            QTest::keyClick(window.ui.Text3, Qt::Key_Backspace);
         }
         state.ResumeTiming();
         source->refresh();
@@ -279,12 +282,12 @@ void BM_PasteAndShow(benchmark::State& state)
         randomProgram(window.form.commands(), static_cast<std::size_t>(state.range(0)), 5));
     int lines = 0;
     for (auto _ : state) {
-        window.form.Text3->insertPlainText(program);
+        window.ui.Text3->insertPlainText(program);
         window.form.repaint();
         QApplication::processEvents();
         state.PauseTiming();
         lines = window.form.ListingCount();
-        window.form.Text3->clear();
+        window.ui.Text3->clear();
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -301,7 +304,7 @@ void BM_OpenTheLargestProgram(benchmark::State& state)
 {
     Window window(0);
     if (state.range(0) == 1)
-        window.form.Option1[1]->click();
+        window.ui.Option1[1]->click();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("largest.hex"));
     {

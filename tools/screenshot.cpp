@@ -22,8 +22,10 @@
 #include "analysis/marks_file.h"
 #include "app/source_window.h"
 #include "files/program_file.h"
+#include "support/window_access.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
@@ -49,6 +51,46 @@ void settle()
     }
 }
 
+// Writes digits as the program NAME.8xp in folder, with a marks file beside
+// it when marks are given; the path, or empty when a file cannot be written.
+QString writeProgramFile(const QString& folder, const std::string& digits, const std::string& name,
+                         const quorvel::Marks* marks = nullptr)
+{
+    const QString path = QDir(folder).filePath(QString::fromStdString(name) + QStringLiteral(".8xp"));
+    const quorvel::files::WriteResult written =
+        quorvel::files::writeProgram(digits, name, quorvel::files::ProgramKind::Compiled);
+    QFile file(path);
+    if (!written.ok() || !file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qint64>(written.bytes.size()));
+    if (marks) {
+        QFile marksFile(path + QStringLiteral(".quorvel"));
+        if (!marksFile.open(QIODevice::WriteOnly))
+            return {};
+        marksFile.write(QByteArray::fromStdString(quorvel::marksFileText(digits, *marks)));
+    }
+    return path;
+}
+
+// Opens the program file in the window and shows the Source window beside it, width wide.
+quorvel::SourceWindow* openBesideSource(quorvel::Form1& window, const QString& path, int width)
+{
+    window.openProgram(path);
+    window.showSourceWindow();
+    quorvel::SourceWindow* source = window.sourceWindow();
+    source->move(window.frameGeometry().right() + 12, 20);
+    source->resize(width, window.height() + 150);
+    settle();
+    return source;
+}
+
+// The number of the Source window's first line that holds text.
+std::uint32_t lineHolding(const quorvel::SourceWindow& source, const QString& text)
+{
+    const QString shown = quorvel::SourceWindowAccess(source).text->toPlainText();
+    return static_cast<std::uint32_t>(shown.left(shown.indexOf(text)).count('\n'));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,41 +107,28 @@ int main(int argc, char** argv)
     QTemporaryDir emptyFolder;
     quorvel::Form1 window(mode == QStringLiteral("missing") ? emptyFolder.path()
                                                             : QCoreApplication::applicationDirPath());
+    const quorvel::Form1Access ui(window);
     window.Form_Load();
     window.move(20, 20);
     window.show();
     settle();
     // Clear the screen, show a string, wait for a key, return.
     const QString program = QStringLiteral("ef4045210000224b8421ae9def0a45ef7249c948454c4c4f00");
-    window.Text3->setFocus();
+    ui.Text3->setFocus();
     QRect area = window.frameGeometry();
     if (mode == QStringLiteral("source")) {
         // Ion's header (ret, jr nc and the description), a title string, and
         // a sprite copied to the graph buffer.
         const std::string sprite = "C9300C53707269746520446" "56D6F00EF404521000022" "4B8421CB9DEF0A4521D29D"
                                    "11409306087E12237BC60C5F10F7EF6A48EF7249C9535052495445003C42A581A599423C";
-        const QString path = emptyFolder.filePath(QStringLiteral("SPRITE.8xp"));
-        const quorvel::files::WriteResult written =
-            quorvel::files::writeProgram(sprite, "SPRITE", quorvel::files::ProgramKind::Compiled);
-        QFile file(path);
-        QFile marks(path + QStringLiteral(".quorvel"));
-        if (!written.ok() || !file.open(QIODevice::WriteOnly) || !marks.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qint64>(written.bytes.size()));
-        file.close();
         quorvel::Marks names;
         names.labels = {{15, "Start"}, {38, "CopyRow"}, {54, "Title"}, {61, "Smiley"}};
         names.comments = {{30, "the sprite, 8 rows of 8 pixels"}, {42, "the next row is 12 bytes on"}};
-        marks.write(QByteArray::fromStdString(quorvel::marksFileText(sprite, names)));
-        marks.close();
-        window.openProgram(path);
-        window.showSourceWindow();
-        quorvel::SourceWindow* source = window.sourceWindow();
-        source->move(window.frameGeometry().right() + 12, 20);
-        source->resize(540, window.height() + 150);
-        settle();
-        const QString text = source->text->toPlainText();
-        source->selectLine(static_cast<std::uint32_t>(text.left(text.indexOf(QStringLiteral("djnz"))).count('\n')));
+        const QString path = writeProgramFile(emptyFolder.path(), sprite, "SPRITE", &names);
+        if (path.isEmpty())
+            return 1;
+        quorvel::SourceWindow* source = openBesideSource(window, path, 540);
+        source->selectLine(lineHolding(*source, QStringLiteral("djnz")));
         settle();
         area = area.united(source->frameGeometry());
     } else if (mode == QStringLiteral("edits")) {
@@ -108,49 +137,30 @@ int main(int argc, char** argv)
         // instruction and assembled: every correction stays on its code.
         const std::string hello2 = "EF4345210000224B8421B49DEF0A45EF2E45180701020304050607EF7249C9"
                                    "48454C4C4F323A206561636820636F7272656374696F6E20666F6C6C6F77732069747320636F646500";
-        const QString path = emptyFolder.filePath(QStringLiteral("HELLO2.8xp"));
-        const quorvel::files::WriteResult written =
-            quorvel::files::writeProgram(hello2, "HELLO2", quorvel::files::ProgramKind::Compiled);
-        QFile file(path);
-        QFile marks(path + QStringLiteral(".quorvel"));
-        if (!written.ok() || !file.open(QIODevice::WriteOnly) || !marks.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qint64>(written.bytes.size()));
-        file.close();
         quorvel::Marks made;
         made.marks = {{20, 7, quorvel::MarkKind::Bytes}};
         made.labels = {{31, "my_label"}};
         made.comments = {{6, "the cursor to the top left"}};
-        marks.write(QByteArray::fromStdString(quorvel::marksFileText(hello2, made)));
-        marks.close();
-        window.openProgram(path);
-        window.showSourceWindow();
-        quorvel::SourceWindow* source = window.sourceWindow();
-        source->move(window.frameGeometry().right() + 12, 20);
-        source->resize(560, window.height() + 150);
-        settle();
-        QTextCursor cursor(source->text->document()->findBlockByNumber(static_cast<int>(
-            source->text->toPlainText().left(source->text->toPlainText().indexOf(QStringLiteral("bcall(_ClrLCD)"))).count('\n'))));
+        const QString path = writeProgramFile(emptyFolder.path(), hello2, "HELLO2", &made);
+        if (path.isEmpty())
+            return 1;
+        quorvel::SourceWindow* source = openBesideSource(window, path, 560);
+        QTextCursor cursor(quorvel::SourceWindowAccess(*source).text->document()->findBlockByNumber(
+            static_cast<int>(lineHolding(*source, QStringLiteral("bcall(_ClrLCD)")))));
         cursor.movePosition(QTextCursor::EndOfBlock);
         cursor.insertText(QStringLiteral("\n\tnop"));
         source->assembleIntoProgram();
         settle();
-        const QString text = source->text->toPlainText();
-        source->selectLine(static_cast<std::uint32_t>(text.left(text.indexOf(QStringLiteral("my_label:"))).count('\n')));
+        source->selectLine(lineHolding(*source, QStringLiteral("my_label:")));
         settle();
         area = area.united(source->frameGeometry());
     } else if (mode == QStringLiteral("file")) {
-        const QString path = emptyFolder.filePath(QStringLiteral("HELLO.8xp"));
-        const quorvel::files::WriteResult written =
-            quorvel::files::writeProgram(program.toStdString(), "HELLO", quorvel::files::ProgramKind::Compiled);
-        QFile file(path);
-        if (!written.ok() || !file.open(QIODevice::WriteOnly))
+        const QString path = writeProgramFile(emptyFolder.path(), program.toStdString(), "HELLO");
+        if (path.isEmpty())
             return 1;
-        file.write(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qint64>(written.bytes.size()));
-        file.close();
         window.openProgram(path);
         settle();
-        auto* box = static_cast<quorvel::ProgramTextBox*>(window.Text3);
+        auto* box = static_cast<quorvel::ProgramTextBox*>(ui.Text3);
         QMenu* menu = box->createContextMenu();
         menu->popup(box->mapToGlobal(QPoint(box->width() / 3, 8)));
         settle();
@@ -167,7 +177,7 @@ int main(int argc, char** argv)
             }
             run = QString::fromLatin1(game.readAll()).simplified().remove(QLatin1Char(' '));
         }
-        window.Text3->setPlainText(run);
+        ui.Text3->setPlainText(run);
         settle();
         quorvel::SourceWindow* source = window.sourceWindow();
         if (mode == QStringLiteral("breakpoint")) {
@@ -192,7 +202,7 @@ int main(int argc, char** argv)
         }
         if (mode == QStringLiteral("breakpoint") || mode == QStringLiteral("fault")) {
             if (mode == QStringLiteral("fault"))
-                emit calculator->bar->clicked();
+                emit quorvel::CalculatorWindowAccess(*calculator).bar->clicked();
             source->move(calculator->frameGeometry().right() + 12, 20);
             source->resize(520, calculator->height());
             source->show();
@@ -202,7 +212,7 @@ int main(int argc, char** argv)
         settle();
         area = area.united(calculator->frameGeometry());
     } else {
-        window.Text3->insertPlainText(program);
+        ui.Text3->insertPlainText(program);
         settle();
     }
 
@@ -211,7 +221,7 @@ int main(int argc, char** argv)
         window.Command10_Click();
         quorvel::Form2* search = window.searchWindow();
         search->move(window.frameGeometry().right() + 12, 20);
-        search->Text1->setText(QStringLiteral("ld a,"));
+        quorvel::Form2Access(*search).Text1->setText(QStringLiteral("ld a,"));
         settle();
         area = area.united(search->frameGeometry());
     }

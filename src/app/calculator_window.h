@@ -109,25 +109,6 @@ public:
     // Whether the program box's program differs from the one loaded.
     bool programChanged(const QString& programText) const;
 
-    CalculatorScreen* screen = nullptr;
-    CalculatorKeypad* keypad = nullptr;
-    ClickableLabel* bar = nullptr;
-    QTreeWidget* registers = nullptr;
-    QLabel* flags = nullptr;
-    QTreeWidget* stack = nullptr;
-    QComboBox* memoryPlace = nullptr;
-    QTreeWidget* memory = nullptr;
-    QComboBox* speed = nullptr;
-    QSpinBox* zoom = nullptr;
-    QTimer* timer = nullptr;
-    QAction* runAction = nullptr;
-    QAction* stepIntoAction = nullptr;
-    QAction* stepOverAction = nullptr;
-    QAction* stepOutAction = nullptr;
-    QAction* restartAction = nullptr;
-    QAction* copyScreenAction = nullptr;
-    QAction* saveScreenAction = nullptr;
-
     // The program box's text now: Restart (and F5 after the run ended) runs
     // it anew when it differs from the program loaded. Unset: the loaded one.
     std::function<QString()> programText;
@@ -147,6 +128,28 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Tests, benchmarks and the screenshot program reach the controls through it.
+    friend class CalculatorWindowAccess;
+
+    CalculatorScreen* screen = nullptr;
+    CalculatorKeypad* keypad = nullptr;
+    ClickableLabel* bar = nullptr;
+    QTreeWidget* registers = nullptr;
+    QLabel* flags = nullptr;
+    QTreeWidget* stack = nullptr;
+    QComboBox* memoryPlace = nullptr;
+    QTreeWidget* memory = nullptr;
+    QComboBox* speed = nullptr;
+    QSpinBox* zoom = nullptr;
+    QTimer* timer = nullptr;
+    QAction* runAction = nullptr;
+    QAction* stepIntoAction = nullptr;
+    QAction* stepOverAction = nullptr;
+    QAction* stepOutAction = nullptr;
+    QAction* restartAction = nullptr;
+    QAction* copyScreenAction = nullptr;
+    QAction* saveScreenAction = nullptr;
+
     void buildActions();
     void buildLayout();
     void showState();

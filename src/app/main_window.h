@@ -161,7 +161,16 @@ public:
     CalculatorWindow* calculatorWindow() const { return calculatorWindow_; }
     void runProgram();
 
-    // The controls, under the names the rest of the program and the tests use.
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Tests, benchmarks and the screenshot program reach the controls through it.
+    friend class Form1Access;
+
+    // The controls, under the names the window's code and the tests use.
     QFrame* FIconHLD = nullptr;               // hidden frame holding the animation icons
     std::array<QLabel*, 16> FIcon{};          // the 16 small pictures the window icon cycles through
     QFrame* ProgramFrame = nullptr;           // borderless working panel over everything below
@@ -223,12 +232,6 @@ public:
     QAction* undoLineEditAction = nullptr;
     QAction* redoLineEditAction = nullptr;
 
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     // Builds the controls at their places (main_window_layout.cpp).
     void buildLayout();
     // The file actions and the right-click menus (main_window_files.cpp).

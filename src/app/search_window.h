@@ -32,10 +32,13 @@ public:
     // Why the table could not be read, or empty.
     QString loadProblem() const;
 
+private:
+    // Tests and the screenshot program reach the controls through it.
+    friend class Form2Access;
+
     QLineEdit* Text1 = nullptr;
     QTreeView* Lst = nullptr;
 
-private:
     QString dataFolder_;
     CommandTable SearchTable;
     SearchModel* model_ = nullptr;

@@ -129,6 +129,19 @@ public:
     void showExecutionAt(std::optional<std::uint16_t> address);
     // The line highlighted as the next to run, or -1.
     int executionLine() const;
+
+signals:
+    void breakpointsChanged();
+    void runRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class SourceEditor;
+    // Tests, benchmarks and the screenshot program reach the controls through it.
+    friend class SourceWindowAccess;
+
     QAction* breakpointAction = nullptr;
     QAction* runAction = nullptr;
 
@@ -145,16 +158,6 @@ public:
     QAction* assembleAction = nullptr;
     QAction* revertAction = nullptr;
     QAction* saveAction = nullptr;
-
-signals:
-    void breakpointsChanged();
-    void runRequested();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    friend class SourceEditor;
 
     void buildActions();
     void buildRunActions();

@@ -7,7 +7,7 @@
 #include "app/clickable_label.h"
 #include "app/listing_model.h"
 #include "app/source_window.h"
-#include "support/gui.h"
+#include "support/own_tables_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,13 +24,7 @@ namespace quorvel {
 namespace {
 
 using Status = debugger::RunControl::Status;
-using testing_support::WindowFixture;
-
-QByteArray readDataFile(const char* name)
-{
-    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::OwnTablesWindowTest;
 
 // b_call(_ClrLCDFull), ld hl,0, ld (curRow),hl, ld hl,Text, b_call(_PutS), ret; Text: "HELLO",0
 const QString Hello = QStringLiteral("EF4045210000224B8421A59DEF0A45C948454C4C4F00");
@@ -41,23 +35,10 @@ const QString Calls = QStringLiteral("CD9D9D3E010605C90E07CDA39DC91609C9");
 // nop, di, halt: the calculator freezes at 9D97h.
 const QString Freezes = QStringLiteral("00F376");
 
-class CalculatorWindowTest : public ::testing::Test {
+class CalculatorWindowTest : public OwnTablesWindowTest {
 protected:
-    CalculatorWindowTest()
-        : commands(readDataFile("z80new2.txt")), entries(readDataFile("entrydb.txt")),
-          fixture(commands.constData(), entries.constData())
-    {
-    }
-
-    Form1& window() { return *fixture.window; }
-    SourceWindow& source() { return *window().sourceWindow(); }
     CalculatorWindow& calculator() { return *window().calculatorWindow(); }
-
-    void typeProgram(const QString& digits)
-    {
-        window().Text3->setFocus();
-        QTest::keyClicks(window().Text3, digits);
-    }
+    CalculatorWindowAccess calculatorUi() { return CalculatorWindowAccess(calculator()); }
 
     // F5 in the main window (or another), as the user presses it.
     void pressF5(QWidget* where = nullptr)
@@ -94,10 +75,6 @@ protected:
                 return static_cast<int>(line);
         return -1;
     }
-
-    QByteArray commands;
-    QByteArray entries;
-    WindowFixture fixture;
 };
 
 TEST_F(CalculatorWindowTest, F5RunsTheProgramAndShowsWhatItPrints)
@@ -109,8 +86,8 @@ TEST_F(CalculatorWindowTest, F5RunsTheProgramAndShowsWhatItPrints)
     EXPECT_EQ(calculator().control().status(), Status::Finished);
     EXPECT_EQ(calculator().control().simulator().homeText().at(0), "HELLO");
     // The screen shows it: dark pixels in the first text row, none below it.
-    const QImage shown = calculator().screen->grab().toImage();
-    const int zoom = calculator().screen->zoom();
+    const QImage shown = calculatorUi().screen->grab().toImage();
+    const int zoom = calculatorUi().screen->zoom();
     const auto darkIn = [&](int top, int bottom) {
         int dark = 0;
         for (int y = top * zoom; y < bottom * zoom; ++y)
@@ -124,12 +101,12 @@ TEST_F(CalculatorWindowTest, F5RunsTheProgramAndShowsWhatItPrints)
     EXPECT_FALSE(calculator().barText().isEmpty()); // it returned, in the simulator's words
 
     // Save Screen writes the picture shown, at its zoom.
-    calculator().askScreenFile = [this] { return fixture.path(QStringLiteral("screen.png")); };
-    calculator().saveScreenAction->trigger();
-    EXPECT_EQ(QImage(fixture.path(QStringLiteral("screen.png"))).size(), QSize(96 * zoom, 64 * zoom));
+    calculator().askScreenFile = [this] { return fixture->path(QStringLiteral("screen.png")); };
+    calculatorUi().saveScreenAction->trigger();
+    EXPECT_EQ(QImage(fixture->path(QStringLiteral("screen.png"))).size(), QSize(96 * zoom, 64 * zoom));
 
     // After a change to the program, Restart runs the program as it is now.
-    window().Text3->setPlainText(QString(Hello).replace(QStringLiteral("48454C4C4F"), QStringLiteral("574F524C44")));
+    ui().Text3->setPlainText(QString(Hello).replace(QStringLiteral("48454C4C4F"), QStringLiteral("574F524C44")));
     activate(calculator());
     QTest::keyClick(&calculator(), Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
     runUntilStopped();
@@ -157,19 +134,19 @@ TEST_F(CalculatorWindowTest, ABreakpointStopsTheRunOnItsLineInTheSourceWindow)
     window().showSourceWindow();
     const int line = lineAt(0x9D9A); // ld b,5
     ASSERT_GE(line, 0);
-    source().text->setTextCursor(QTextCursor(source().text->document()->findBlockByNumber(line)));
+    sourceUi().text->setTextCursor(QTextCursor(sourceUi().text->document()->findBlockByNumber(line)));
     source().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&source()));
-    QTest::keyClick(source().text, Qt::Key_F9);
+    QTest::keyClick(sourceUi().text, Qt::Key_F9);
     EXPECT_EQ(source().breakpointAddresses(), std::set<std::uint16_t>{0x9D9A});
 
     // F5 in the Source window runs the program as it does in the main window.
-    pressF5(source().text);
+    pressF5(sourceUi().text);
     runUntilStopped();
     EXPECT_EQ(calculator().control().status(), Status::Paused);
     EXPECT_EQ(calculator().control().pc(), 0x9D9A);
     EXPECT_EQ(source().executionLine(), line);
-    EXPECT_EQ(source().text->textCursor().blockNumber(), line);
+    EXPECT_EQ(sourceUi().text->textCursor().blockNumber(), line);
     EXPECT_TRUE(calculator().barText().contains(QStringLiteral("9D9A")));
     // The listing marks the row too.
     const ListingModel& listing = window().listing();
@@ -191,9 +168,9 @@ TEST_F(CalculatorWindowTest, StepOverStepsOverACall)
     // F9 on the listing's first row: the run stops before its first instruction.
     window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
-    window().ListView1->setFocus();
-    window().ListView1->setCurrentIndex(window().listing().index(0, 0));
-    QTest::keyClick(window().ListView1, Qt::Key_F9);
+    ui().ListView1->setFocus();
+    ui().ListView1->setCurrentIndex(window().listing().index(0, 0));
+    QTest::keyClick(ui().ListView1, Qt::Key_F9);
     EXPECT_EQ(source().breakpointAddresses(), std::set<std::uint16_t>{0x9D95});
     pressF5();
     ASSERT_EQ(calculator().control().status(), Status::Paused);
@@ -206,10 +183,10 @@ TEST_F(CalculatorWindowTest, StepOverStepsOverACall)
     EXPECT_EQ(calculator().control().simulator().registers().bc & 0xFF, 7); // Sub ran
     EXPECT_EQ(source().executionLine(), lineAt(0x9D98));
     // The registers the call changed are marked.
-    const auto rows = calculator().registers->findItems(QStringLiteral("BC"), Qt::MatchExactly, 0);
+    const auto rows = calculatorUi().registers->findItems(QStringLiteral("BC"), Qt::MatchExactly, 0);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0]->font(1).bold());
-    EXPECT_FALSE(calculator().registers->findItems(QStringLiteral("IX"), Qt::MatchExactly, 0)[0]->font(1).bold());
+    EXPECT_FALSE(calculatorUi().registers->findItems(QStringLiteral("IX"), Qt::MatchExactly, 0)[0]->font(1).bold());
 
     // F11 steps into the next instruction only.
     QTest::keyClick(&calculator(), Qt::Key_F11);
@@ -219,40 +196,40 @@ TEST_F(CalculatorWindowTest, StepOverStepsOverACall)
 TEST_F(CalculatorWindowTest, AFaultsBarNamesTheAddressAndAClickSelectsTheLine)
 {
     typeProgram(Freezes);
-    const QString before = window().Text3->toPlainText();
+    const QString before = ui().Text3->toPlainText();
     pressF5();
     runUntilStopped();
     ASSERT_EQ(calculator().control().status(), Status::Finished);
     EXPECT_EQ(calculator().control().outcome().stop, simulator::Stop::Fault);
     EXPECT_TRUE(calculator().barText().contains(QStringLiteral("9D97"))) << calculator().barText().toStdString();
 
-    QTest::mouseClick(calculator().bar, Qt::LeftButton);
+    QTest::mouseClick(calculatorUi().bar, Qt::LeftButton);
     EXPECT_TRUE(source().isVisible());
     EXPECT_EQ(static_cast<int>(source().selectedLines().first), lineAt(0x9D97));
-    EXPECT_EQ(window().Text3->textCursor().selectedText(), QStringLiteral("76"));
+    EXPECT_EQ(ui().Text3->textCursor().selectedText(), QStringLiteral("76"));
     // Nothing closed, nothing lost.
     EXPECT_TRUE(calculator().isVisible());
-    EXPECT_EQ(window().Text3->toPlainText(), before);
+    EXPECT_EQ(ui().Text3->toPlainText(), before);
 }
 
 TEST_F(CalculatorWindowTest, BreakpointsAreSavedWithTheMarksAndReadBack)
 {
     typeProgram(Calls);
     activate(window());
-    window().ListView1->setFocus();
-    window().ListView1->setCurrentIndex(window().listing().index(1, 0)); // ld a,1 at 9D98h
-    QTest::keyClick(window().ListView1, Qt::Key_F9);
-    const QString path = fixture.path(QStringLiteral("CALLS.8xp"));
-    fixture.dialogs->files.push_back(path);
+    ui().ListView1->setFocus();
+    ui().ListView1->setCurrentIndex(window().listing().index(1, 0)); // ld a,1 at 9D98h
+    QTest::keyClick(ui().ListView1, Qt::Key_F9);
+    const QString path = fixture->path(QStringLiteral("CALLS.8xp"));
+    fixture->dialogs->files.push_back(path);
     ASSERT_TRUE(window().saveProgramAs());
     QFile marks(path + QStringLiteral(".quorvel"));
     ASSERT_TRUE(marks.open(QIODevice::ReadOnly));
     EXPECT_TRUE(marks.readAll().contains("\"breakpoints\": [3]"));
 
     // F9 again takes it off; opening the program brings it back from the file.
-    QTest::keyClick(window().ListView1, Qt::Key_F9);
+    QTest::keyClick(ui().ListView1, Qt::Key_F9);
     EXPECT_TRUE(source().breakpointAddresses().empty());
-    fixture.dialogs->saveChoices.push_back(SaveChoice::Discard);
+    fixture->dialogs->saveChoices.push_back(SaveChoice::Discard);
     ASSERT_TRUE(window().openProgram(path));
     EXPECT_EQ(source().breakpointAddresses(), std::set<std::uint16_t>{0x9D98});
 }
@@ -263,10 +240,10 @@ TEST_F(CalculatorWindowTest, APcKeyboardKeyHoldsTheKeypadKeyItNames)
     pressF5();
     runUntilStopped();
     // A click on the keypad's key presses it as the PC key does.
-    QPushButton* five = calculator().keypad->button(simulator::Key::K5);
+    QPushButton* five = calculatorUi().keypad->button(simulator::Key::K5);
     ASSERT_NE(five, nullptr);
     EXPECT_TRUE(five->toolTip().contains(QStringLiteral("PC keyboard: 5")));
-    EXPECT_TRUE(calculator().keypad->button(simulator::Key::Math)->toolTip().contains(QStringLiteral("ALPHA A")));
+    EXPECT_TRUE(calculatorUi().keypad->button(simulator::Key::Math)->toolTip().contains(QStringLiteral("ALPHA A")));
     QTest::mouseClick(five, Qt::LeftButton);
     QTest::keyClick(&calculator(), Qt::Key_Return);
     for (int i = 0; i < 60 && calculator().control().running(); ++i)

@@ -81,25 +81,27 @@ TEST(ProgramFiles, OpenedProgramIsListedAndNamedInTheTitle)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
+    const Form1Access ui(window);
     const QString path = fixture.path("HELLO.8xp");
     writeBytes(path, programFile("3E3FC9", "HELLO", files::ProgramKind::Compiled));
 
     fixture.dialogs->files.push_back(path);
     activate(window);
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
+    EXPECT_EQ(ui.Text3->toPlainText(), "3E3FC9");
     EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ld a,3Fh|3E3F", "2|9D97:|ret|C9"}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — HELLO.8xp[*]"));
     EXPECT_FALSE(window.isWindowModified());
-    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // opening starts a new history
-    EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
+    QTest::keyClick(ui.Text3, Qt::Key_Z, Qt::ControlModifier); // opening starts a new history
+    EXPECT_EQ(ui.Text3->toPlainText(), "3E3FC9");
 }
 
 TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
-    window.Text3->setPlainText("00C9");
+    const Form1Access ui(window);
+    ui.Text3->setPlainText("00C9");
     const QString title = window.windowTitle();
     QByteArray cutShort = programFile("00C9", "CUT", files::ProgramKind::Compiled);
     cutShort.chop(3);
@@ -110,7 +112,7 @@ TEST(ProgramFiles, BadFilesSayWhyAndChangeNothing)
         ASSERT_FALSE(fixture.dialogs->messages.empty());
         EXPECT_TRUE(fixture.dialogs->messages.back().text.startsWith(fixture.path(name) + ": "))
             << fixture.dialogs->messages.back().text.toStdString();
-        EXPECT_EQ(window.Text3->toPlainText(), "00C9");
+        EXPECT_EQ(ui.Text3->toPlainText(), "00C9");
         EXPECT_EQ(window.windowTitle(), title);
         EXPECT_TRUE(fixture.dialogs->saveQuestions.empty()); // a bad file asks nothing
     }
@@ -124,6 +126,7 @@ TEST(ProgramFiles, DevicesFifosAndHugeFilesAreRefusedBeforeTheyAreRead)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
+    const Form1Access ui(window);
     const QString hello = fixture.path("HELLO.8xp");
     writeBytes(hello, programFile("3E3FC9", "HELLO", files::ProgramKind::Compiled));
     ASSERT_TRUE(window.openProgram(hello));
@@ -148,7 +151,7 @@ TEST(ProgramFiles, DevicesFifosAndHugeFilesAreRefusedBeforeTheyAreRead)
         QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
         ASSERT_FALSE(fixture.dialogs->messages.empty()) << path.toStdString();
         EXPECT_EQ(fixture.dialogs->messages.back().text, path + ": " + problem);
-        EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
+        EXPECT_EQ(ui.Text3->toPlainText(), "3E3FC9");
         EXPECT_EQ(window.windowTitle(), title);
     }
     EXPECT_EQ(readBack(hello).digits, "3E3FC9");
@@ -157,7 +160,7 @@ TEST(ProgramFiles, DevicesFifosAndHugeFilesAreRefusedBeforeTheyAreRead)
     writeBytes(fixture.path("largest.hex"), QByteArray(2 * 65535, '0'));
     fixture.dialogs->files.push_back(fixture.path("largest.hex"));
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(window.Text3->toPlainText().size(), 2 * 65535);
+    EXPECT_EQ(ui.Text3->toPlainText().size(), 2 * 65535);
     EXPECT_EQ(window.ListingCount(), 65535);
 }
 
@@ -177,6 +180,7 @@ TEST(ProgramFiles, SavesToTheTargetsTheScriptPrepared)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     WindowFixture fixture;
     Form1& window = *fixture.window;
+    const Form1Access ui(window);
     activate(window);
     const auto said = [&] {
         QStringList texts;
@@ -190,9 +194,9 @@ TEST(ProgramFiles, SavesToTheTargetsTheScriptPrepared)
         const QString kind = line.section(' ', 0, 0);
         const QString path = line.section(' ', 1);
         if (kind == QStringLiteral("window")) {
-            window.Text3->setFocus();
-            window.Text3->selectAll();
-            QTest::keyClicks(window.Text3, QStringLiteral("3E01C9"));
+            ui.Text3->setFocus();
+            ui.Text3->selectAll();
+            QTest::keyClicks(ui.Text3, QStringLiteral("3E01C9"));
             fixture.dialogs->files.push_back(path);
             QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         } else if (kind == QStringLiteral("marks")) {
@@ -200,8 +204,9 @@ TEST(ProgramFiles, SavesToTheTargetsTheScriptPrepared)
             ASSERT_TRUE(window.openProgram(path)) << said().toStdString();
             window.showSourceWindow();
             SourceWindow& source = *window.sourceWindow();
-            source.text->selectAll();
-            source.markActions[1]->trigger();
+            const SourceWindowAccess sourceUi(source);
+            sourceUi.text->selectAll();
+            sourceUi.markActions[1]->trigger();
             ASSERT_FALSE(source.state().marks().empty());
             said(); // what the opening said
             activate(window);
@@ -219,10 +224,11 @@ TEST(ProgramFiles, AssembledBinaryOpensAsANewCompiledProgram)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
+    const Form1Access ui(window);
     const QString binary = fixture.path("prog.bin");
     writeBytes(binary, QByteArray("\xBB\x6D\x3E\x3F\xC9", 5));
     ASSERT_TRUE(window.openProgram(binary));
-    EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
+    EXPECT_EQ(ui.Text3->toPlainText(), "3E3FC9");
     EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ld a,3Fh|3E3F", "2|9D97:|ret|C9"}));
     EXPECT_FALSE(window.windowTitle().contains("prog.bin")) << window.windowTitle().toStdString();
 
@@ -241,25 +247,27 @@ TEST(ProgramFiles, CompilerModeOpensOnlyWhatDecodesAsLines)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
-    QTest::mouseClick(window.Option1[1], Qt::LeftButton);
+    const Form1Access ui(window);
+    QTest::mouseClick(ui.Option1[1], Qt::LeftButton);
     writeBytes(fixture.path("good.hex"), "3e 3f\r\nc9\r\n");
     writeBytes(fixture.path("bad.hex"), "00ED00");
 
     EXPECT_TRUE(window.openProgram(fixture.path("good.hex")));
     EXPECT_EQ(shownRows(window), (QStringList{"1|9D95:|ld a,3Fh|3E3F", "2|9D97:|ret|C9"}));
-    EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
+    EXPECT_EQ(ui.Text3->toPlainText(), "3E3FC9");
 
     EXPECT_FALSE(window.openProgram(fixture.path("bad.hex")));
     EXPECT_TRUE(fixture.dialogs->messages.back().text.contains("Byte 2 (ED) starts no instruction"));
     EXPECT_EQ(window.ListingCount(), 2);
-    EXPECT_EQ(window.Text3->toPlainText(), "3E3FC9");
+    EXPECT_EQ(ui.Text3->toPlainText(), "3E3FC9");
 }
 
 TEST(ProgramFiles, SaveAsksOnceThenSavesAgainInTheSameForm)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
-    window.Text3->setPlainText("3E3FC9");
+    const Form1Access ui(window);
+    ui.Text3->setPlainText("3E3FC9");
     fixture.dialogs->files.push_back(fixture.path("my-game2"));
     activate(window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
@@ -276,7 +284,7 @@ TEST(ProgramFiles, SaveAsksOnceThenSavesAgainInTheSameForm)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — my-game2.8xp[*]"));
     EXPECT_FALSE(window.isWindowModified());
 
-    window.Text3->setPlainText("00C9");
+    ui.Text3->setPlainText("00C9");
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier); // no dialog this time
     EXPECT_EQ(fixture.dialogs->fileTitles.size(), 1);
     EXPECT_EQ(readBack(saved).digits, "00C9");
@@ -298,16 +306,17 @@ TEST(ProgramFiles, SavingRefusesWhatIsNoProgramAndWarnsPastC000h)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
+    const Form1Access ui(window);
     const QString path = fixture.path("BIG.8xp");
     writeBytes(path, "old");
     for (const QString& text : {QStringLiteral(""), QStringLiteral("00C"), QStringLiteral("00XY")}) {
-        window.Text3->setPlainText(text);
+        ui.Text3->setPlainText(text);
         fixture.dialogs->files.push_back(path);
         EXPECT_FALSE(window.saveProgramAs()) << text.toStdString();
         EXPECT_EQ(readBytes(path), "old");
     }
 
-    window.Text3->setPlainText(QString("00").repeated(8812));
+    ui.Text3->setPlainText(QString("00").repeated(8812));
     fixture.dialogs->files.push_back(path); // the question is answered Cancel
     EXPECT_FALSE(window.saveProgramAs());
     ASSERT_EQ(fixture.dialogs->questions.size(), 1u);
@@ -320,7 +329,7 @@ TEST(ProgramFiles, SavingRefusesWhatIsNoProgramAndWarnsPastC000h)
 
     // A folder that does not exist: the message says so and nothing else happens.
     fixture.dialogs->files.push_back(fixture.path("no/such/folder/X.8xp"));
-    window.Text3->setPlainText("C9");
+    ui.Text3->setPlainText("C9");
     EXPECT_FALSE(window.saveProgramAs());
     EXPECT_TRUE(fixture.dialogs->messages.back().text.contains("could not be written"));
     EXPECT_EQ(window.programFile(), path);
@@ -330,32 +339,34 @@ TEST(ProgramFiles, RightClickMenusOfferTheFileActionsWithTheirKeys)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
-    std::unique_ptr<QMenu> menu(static_cast<ProgramTextBox*>(window.Text3)->createContextMenu());
+    const Form1Access ui(window);
+    std::unique_ptr<QMenu> menu(static_cast<ProgramTextBox*>(ui.Text3)->createContextMenu());
     const QList<QAction*> actions = menu->actions();
     ASSERT_GE(actions.size(), 7);
-    EXPECT_EQ(actions[0], window.openAction);
+    EXPECT_EQ(actions[0], ui.openAction);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QKeySequence::Open));
-    EXPECT_EQ(actions[1], window.saveAction);
+    EXPECT_EQ(actions[1], ui.saveAction);
     EXPECT_EQ(actions[1]->shortcut(), QKeySequence(QKeySequence::Save));
     EXPECT_TRUE(actions[1]->isShortcutVisibleInContextMenu());
-    EXPECT_EQ(actions[4], window.showSourceAction);
+    EXPECT_EQ(actions[4], ui.showSourceAction);
     EXPECT_EQ(actions[4]->shortcut(), QKeySequence(Qt::Key_F3));
-    EXPECT_EQ(actions[5], window.runAction);
+    EXPECT_EQ(actions[5], ui.runAction);
     EXPECT_EQ(actions[5]->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_TRUE(actions[6]->isSeparator()); // then the box's standard entries
-    EXPECT_EQ(window.ListView1->contextMenuPolicy(), Qt::ActionsContextMenu);
-    EXPECT_TRUE(window.ListView1->actions().contains(window.copySourceAction));
-    EXPECT_EQ(window.copySourceAction->text(), "Copy as Assembler Source");
+    EXPECT_EQ(ui.ListView1->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_TRUE(ui.ListView1->actions().contains(ui.copySourceAction));
+    EXPECT_EQ(ui.copySourceAction->text(), "Copy as Assembler Source");
 }
 
 TEST(ProgramFiles, ListingCopiesAsSourceAndAsLines)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
-    window.Text3->setPlainText("3E3FC9");
-    window.copyLinesAction->trigger();
+    const Form1Access ui(window);
+    ui.Text3->setPlainText("3E3FC9");
+    ui.copyLinesAction->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), "1\t9D95:\tld a,3Fh\t3E3F\n2\t9D97:\tret\tC9\n");
-    window.copySourceAction->trigger();
+    ui.copySourceAction->trigger();
     const QString source = QApplication::clipboard()->text();
     EXPECT_TRUE(source.contains("org 9D93h\n\tdb t2ByteTok,tAsmCmp")) << source.toStdString();
     EXPECT_TRUE(source.contains("ld a,3Fh")) << source.toStdString();
@@ -369,16 +380,17 @@ TEST(ProgramFiles, FileDroppedOnTheWindowOpens)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
+    const Form1Access ui(window);
     writeBytes(fixture.path("drop.hex"), "00C9");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(fixture.path("drop.hex"))});
     // Dropped on the program box, which leaves files to the window.
-    const QPoint onBox = window.Text3->rect().center();
+    const QPoint onBox = ui.Text3->rect().center();
     QDragEnterEvent enter(onBox, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Text3->viewport(), &enter);
+    QApplication::sendEvent(ui.Text3->viewport(), &enter);
     QDropEvent drop(QPointF(onBox), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Text3->viewport(), &drop);
-    EXPECT_EQ(window.Text3->toPlainText(), "00C9");
+    QApplication::sendEvent(ui.Text3->viewport(), &drop);
+    EXPECT_EQ(ui.Text3->toPlainText(), "00C9");
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorvel 0.1b — drop.hex[*]"));
 }
 
@@ -426,8 +438,9 @@ TEST(Documents, ClosingAnEditedProgramAsksSaveDiscardOrCancel)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
-    window.Text3->setFocus();
-    QTest::keyClicks(window.Text3, "00c9");
+    const Form1Access ui(window);
+    ui.Text3->setFocus();
+    QTest::keyClicks(ui.Text3, "00c9");
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_TRUE(window.windowTitle().endsWith("[*]"));
 
@@ -445,16 +458,16 @@ TEST(Documents, ClosingAnEditedProgramAsksSaveDiscardOrCancel)
 
     // Blanks and line breaks alone are no change; a digit is.
     window.show();
-    window.Text3->moveCursor(QTextCursor::End);
-    QTest::keyClicks(window.Text3, " ");
-    QTest::keyClick(window.Text3, Qt::Key_Return);
+    ui.Text3->moveCursor(QTextCursor::End);
+    QTest::keyClicks(ui.Text3, " ");
+    QTest::keyClick(ui.Text3, Qt::Key_Return);
     EXPECT_FALSE(window.isWindowModified());
-    QTest::keyClicks(window.Text3, "00");
+    QTest::keyClicks(ui.Text3, "00");
     EXPECT_TRUE(window.isWindowModified());
-    QTest::keyClick(window.Text3, Qt::Key_Backspace);
-    QTest::keyClick(window.Text3, Qt::Key_Backspace);
+    QTest::keyClick(ui.Text3, Qt::Key_Backspace);
+    QTest::keyClick(ui.Text3, Qt::Key_Backspace);
     EXPECT_FALSE(window.isWindowModified()); // back to what the file holds
-    QTest::keyClicks(window.Text3, "3E01");
+    QTest::keyClicks(ui.Text3, "3E01");
     fixture.dialogs->saveChoices.push_back(SaveChoice::Discard);
     window.close();
     EXPECT_FALSE(window.isVisible());
@@ -466,48 +479,50 @@ TEST(Documents, OpenUndoSaveCannotPutOneProgramIntoAnothersFile)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
+    const Form1Access ui(window);
     const QString path = fixture.path("HELLO.8xp");
     const QByteArray hello = programFile("EF4045C9", "HELLO", files::ProgramKind::Compiled);
     writeBytes(path, hello);
-    window.Text3->setFocus();
-    QTest::keyClicks(window.Text3, "3e0a");
+    ui.Text3->setFocus();
+    QTest::keyClicks(ui.Text3, "3e0a");
 
     activate(window);
     fixture.dialogs->files.push_back(path); // the question is answered Cancel: nothing opens
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(window.Text3->toPlainText(), "3E0A");
+    EXPECT_EQ(ui.Text3->toPlainText(), "3E0A");
     EXPECT_TRUE(window.programFile().isEmpty());
 
     fixture.dialogs->files.push_back(path);
     fixture.dialogs->saveChoices.push_back(SaveChoice::Discard);
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(fixture.dialogs->saveQuestions.size(), 2u);
-    EXPECT_EQ(window.Text3->toPlainText(), "EF4045C9");
+    EXPECT_EQ(ui.Text3->toPlainText(), "EF4045C9");
     EXPECT_FALSE(window.isWindowModified());
-    window.Text3->setFocus();
-    QTest::keyClick(window.Text3, Qt::Key_Z, Qt::ControlModifier); // the other program does not come back
-    EXPECT_EQ(window.Text3->toPlainText(), "EF4045C9");
+    ui.Text3->setFocus();
+    QTest::keyClick(ui.Text3, Qt::Key_Z, Qt::ControlModifier); // the other program does not come back
+    EXPECT_EQ(ui.Text3->toPlainText(), "EF4045C9");
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readBytes(path), hello);
 
     // A file dropped on an edited program asks too.
     writeBytes(fixture.path("drop.hex"), "00C9");
-    QTest::keyClicks(window.Text3, "00");
+    QTest::keyClicks(ui.Text3, "00");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(fixture.path("drop.hex"))});
-    const QPoint onBox = window.Text3->rect().center();
+    const QPoint onBox = ui.Text3->rect().center();
     QDragEnterEvent enter(onBox, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Text3->viewport(), &enter);
+    QApplication::sendEvent(ui.Text3->viewport(), &enter);
     QDropEvent drop(QPointF(onBox), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Text3->viewport(), &drop); // answered Cancel
+    QApplication::sendEvent(ui.Text3->viewport(), &drop); // answered Cancel
     EXPECT_EQ(fixture.dialogs->saveQuestions.size(), 3u);
-    EXPECT_EQ(window.Text3->toPlainText(), "EF4045C900");
+    EXPECT_EQ(ui.Text3->toPlainText(), "EF4045C900");
 }
 
 TEST(Documents, GroupKeepsItsOtherVariablesAndOffersItsProgramsInAList)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
+    const Form1Access ui(window);
     const QString path = fixture.path("games.8xg");
     const std::vector<files::VariableEntry> variables{
         programVariable("BASIC", 0x05, {0xDE, 0x2A, 0x48, 0x2A}),
@@ -522,10 +537,10 @@ TEST(Documents, GroupKeepsItsOtherVariablesAndOffersItsProgramsInAList)
 
     fixture.dialogs->choices.push_back(1);
     ASSERT_TRUE(window.openProgram(path));
-    EXPECT_EQ(window.Text3->toPlainText(), "00C9");
-    window.Text3->setFocus();
-    window.Text3->moveCursor(QTextCursor::End);
-    QTest::keyClicks(window.Text3, "c9");
+    EXPECT_EQ(ui.Text3->toPlainText(), "00C9");
+    ui.Text3->setFocus();
+    ui.Text3->moveCursor(QTextCursor::End);
+    QTest::keyClicks(ui.Text3, "c9");
     activate(window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(fixture.dialogs->fileTitles.isEmpty()); // saved where it came from
@@ -570,6 +585,7 @@ TEST(Documents, SavingKeepsTheFilesHeaderFields)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
+    const Form1Access ui(window);
     struct Case {
         const char* file;
         files::VariableEntry variable;
@@ -588,9 +604,9 @@ TEST(Documents, SavingKeepsTheFilesHeaderFields)
         const QString path = fixture.path(c.file);
         writeBytes(path, fileBytes({c.variable}, "Kept as it was"));
         ASSERT_TRUE(window.openProgram(path));
-        window.Text3->setFocus();
-        window.Text3->moveCursor(QTextCursor::End);
-        QTest::keyClicks(window.Text3, c.typed);
+        ui.Text3->setFocus();
+        ui.Text3->moveCursor(QTextCursor::End);
+        QTest::keyClicks(ui.Text3, c.typed);
         ASSERT_TRUE(window.saveProgram());
         const files::CalculatorFile saved = parsedFile(path);
         ASSERT_EQ(saved.variables.size(), 1u);
@@ -605,7 +621,8 @@ TEST(Documents, SaveAsTakesTheFormTheExtensionNamesAndSaysSo)
 {
     WindowFixture fixture;
     Form1& window = *fixture.window;
-    window.Text3->setPlainText("00 C9");
+    const Form1Access ui(window);
+    ui.Text3->setPlainText("00 C9");
     struct Case {
         const char* file;
         QByteArray bytes;
@@ -628,7 +645,7 @@ TEST(Documents, SaveAsTakesTheFormTheExtensionNamesAndSaysSo)
 
     // The export opens again as a compiled program.
     ASSERT_TRUE(window.openProgram(fixture.path("game.bin")));
-    EXPECT_EQ(window.Text3->toPlainText(), "00C9");
+    EXPECT_EQ(ui.Text3->toPlainText(), "00C9");
 
     // A .8xg name for a program that is no group: refused, nothing written.
     fixture.dialogs->files.push_back(fixture.path("game.8xg"));

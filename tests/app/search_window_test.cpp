@@ -37,7 +37,8 @@ const char* SearchCommands =
 
 Form2& openSearch(Form1& window)
 {
-    QTest::mouseClick(window.Command10, Qt::LeftButton);
+    const Form1Access ui(window);
+    QTest::mouseClick(ui.Command10, Qt::LeftButton);
     Form2* search = window.searchWindow();
     EXPECT_NE(search, nullptr);
     return *search;
@@ -47,30 +48,32 @@ TEST(SearchWindow, OpensEmptyWithTheTextBoxFocused)
 {
     WindowFixture fixture(SearchCommands);
     Form2& search = openSearch(*fixture.window);
+    const Form2Access searchUi(search);
     EXPECT_TRUE(search.isVisible());
     EXPECT_TRUE(search.isWindow());
     EXPECT_EQ(search.parentWidget(), nullptr); // no owner: either window can be closed first
     EXPECT_EQ(search.windowTitle(), "Z80 Command Active Search");
     EXPECT_EQ(search.size(), QSize(267, 362));
-    EXPECT_EQ(search.Text1->geometry(), QRect(0, 0, 265, 25));
-    EXPECT_EQ(search.Lst->geometry(), QRect(0, 24, 265, 337));
-    EXPECT_EQ(search.focusWidget(), search.Text1);
+    EXPECT_EQ(searchUi.Text1->geometry(), QRect(0, 0, 265, 25));
+    EXPECT_EQ(searchUi.Lst->geometry(), QRect(0, 24, 265, 337));
+    EXPECT_EQ(search.focusWidget(), searchUi.Text1);
     EXPECT_EQ(search.SearchCount(), 7);
     EXPECT_TRUE(listed(search).isEmpty());
     EXPECT_EQ(search.loadProblem(), "");
 
     // The controls keep their places when the window is resized.
     search.resize(500, 600);
-    EXPECT_EQ(search.Lst->geometry(), QRect(0, 24, 265, 337));
+    EXPECT_EQ(searchUi.Lst->geometry(), QRect(0, 24, 265, 337));
 }
 
 TEST(SearchWindow, TypingGoesStraightToTheTextBox)
 {
     WindowFixture fixture(SearchCommands);
     Form2& search = openSearch(*fixture.window);
+    const Form2Access searchUi(search);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&search));
     QTest::keyClicks(QApplication::focusWidget(), "ld");
-    EXPECT_EQ(search.Text1->text(), "ld");
+    EXPECT_EQ(searchUi.Text1->text(), "ld");
     EXPECT_EQ(listed(search), (QStringList{"ld a,xx|3EXX", "ld hl,yyxx|21XXYY"}));
 
 }
@@ -79,28 +82,30 @@ TEST(SearchWindow, ListsCommandsBeginningWithTheTextAsTyped)
 {
     WindowFixture fixture(SearchCommands);
     Form2& search = openSearch(*fixture.window);
-    QTest::keyClicks(search.Text1, "l");
+    const Form2Access searchUi(search);
+    QTest::keyClicks(searchUi.Text1, "l");
     EXPECT_EQ(listed(search), (QStringList{"ld a,xx|3EXX", "ld hl,yyxx|21XXYY", "long|", "lame|"}));
-    QTest::keyClicks(search.Text1, "d a");
+    QTest::keyClicks(searchUi.Text1, "d a");
     EXPECT_EQ(listed(search), QStringList{"ld a,xx|3EXX"});
-    search.Text1->setText("L");
+    searchUi.Text1->setText("L");
     EXPECT_EQ(listed(search), QStringList{"LD A,xx|3EXX"});
-    search.Text1->setText("a,xx"); // only at the start of a command
+    searchUi.Text1->setText("a,xx"); // only at the start of a command
     EXPECT_TRUE(listed(search).isEmpty());
-    search.Text1->setText("o");
+    searchUi.Text1->setText("o");
     EXPECT_EQ(listed(search), QStringList{"old|"}); // size 0: no bytes shown
-    QTest::keyClick(search.Text1, Qt::Key_Backspace);
+    QTest::keyClick(searchUi.Text1, Qt::Key_Backspace);
     EXPECT_EQ(listed(search).size(), 7); // the empty text lists every row, in file order
     EXPECT_EQ(listed(search).first(), "LD A,xx|3EXX");
-    EXPECT_EQ(search.Lst->model()->headerData(0, Qt::Horizontal).toString(), "Command");
-    EXPECT_EQ(search.Lst->model()->headerData(1, Qt::Horizontal).toString(), "OP Code");
+    EXPECT_EQ(searchUi.Lst->model()->headerData(0, Qt::Horizontal).toString(), "Command");
+    EXPECT_EQ(searchUi.Lst->model()->headerData(1, Qt::Horizontal).toString(), "OP Code");
 }
 
 TEST(SearchWindow, SearchAgainBringsTheSameWindowForward)
 {
     WindowFixture fixture(SearchCommands);
     Form2& search = openSearch(*fixture.window);
-    search.Text1->setText("ld");
+    const Form2Access searchUi(search);
+    searchUi.Text1->setText("ld");
     const QStringList before = listed(search);
 
     // A changed file counts only from the next opening.
@@ -110,7 +115,7 @@ TEST(SearchWindow, SearchAgainBringsTheSameWindowForward)
     file.close();
     Form2& again = openSearch(*fixture.window);
     EXPECT_EQ(&again, &search);
-    EXPECT_EQ(again.Text1->text(), "ld");
+    EXPECT_EQ(Form2Access(again).Text1->text(), "ld");
     EXPECT_EQ(listed(again), before);
     EXPECT_EQ(again.SearchCount(), 7);
 
@@ -118,7 +123,7 @@ TEST(SearchWindow, SearchAgainBringsTheSameWindowForward)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fixture.window->searchWindow(), nullptr);
     Form2& reopened = openSearch(*fixture.window);
-    EXPECT_EQ(reopened.Text1->text(), "");
+    EXPECT_EQ(Form2Access(reopened).Text1->text(), "");
     EXPECT_TRUE(listed(reopened).isEmpty());
     EXPECT_EQ(reopened.SearchCount(), 1);
     reopened.close();
@@ -133,7 +138,7 @@ TEST(SearchWindow, ClosesWithTheMainWindow)
     search->close();
     EXPECT_TRUE(fixture.window->isVisible());
     search = &openSearch(*fixture.window);
-    search->Text1->setText("n");
+    Form2Access(*search).Text1->setText("n");
     EXPECT_EQ(listed(*search), QStringList{"nop|00"});
     EXPECT_TRUE(fixture.window->close());
     EXPECT_TRUE(search.isNull() || !search->isVisible());
@@ -147,10 +152,11 @@ TEST(SearchWindow, UnreadableTableIsReportedInTheWindow)
     file.write("\"nop\",\"1\",\"00\r\n");
     file.close();
     Form2& search = openSearch(*fixture.window);
+    const Form2Access searchUi(search);
     EXPECT_TRUE(search.loadProblem().contains(fixture.path("z80new2.txt"))) << search.loadProblem().toStdString();
     EXPECT_TRUE(search.loadProblem().contains("never closed")) << search.loadProblem().toStdString();
     EXPECT_EQ(search.SearchCount(), 0);
-    search.Text1->setText("n");
+    searchUi.Text1->setText("n");
     EXPECT_TRUE(listed(search).isEmpty());
     search.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -168,7 +174,8 @@ TEST(Lookups, TheHiddenPanelTranslatesOneItemEachWay)
                           "\"set xx\",\"2\",\"CB\",\"XX\",\"\",\"\"\r\n"
                           "\"rlc b\",\"2\",\"CB\",\"00\",\"\",\"\"\r\n");
     Form1& window = *fixture.window;
-    EXPECT_FALSE(window.Frame7->isVisible());
+    const Form1Access ui(window);
+    EXPECT_FALSE(ui.Frame7->isVisible());
     struct Case {
         bool findCommand; // else Find OP Code
         QString typed;
@@ -193,7 +200,7 @@ TEST(Lookups, TheHiddenPanelTranslatesOneItemEachWay)
     };
     for (const Case& c : cases) {
         fixture.dialogs->messages.clear();
-        QLineEdit* box = c.findCommand ? window.Text1 : window.Text2;
+        QLineEdit* box = c.findCommand ? ui.Text1 : ui.Text2;
         box->setText(c.typed);
         if (c.findCommand)
             window.Command1_Click();

@@ -6,7 +6,7 @@
 #include "app/source_window.h"
 #include "files/calculator_file.h"
 #include "files/program_file.h"
-#include "support/gui.h"
+#include "support/own_tables_window.h"
 #include "support/process.h"
 
 #include <QAction>
@@ -25,13 +25,7 @@ namespace quorvel {
 namespace {
 
 using testing_support::FakeDialogs;
-using testing_support::WindowFixture;
-
-QByteArray readDataFile(const char* name)
-{
-    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::OwnTablesWindowTest;
 
 QByteArray readFile(const QString& path)
 {
@@ -64,21 +58,9 @@ const std::string Hello2 = "EF4345210000224B8421B49DEF0A45EF2E451807010203040506
 const std::string Hello2WithNop = "EF434500210000224B8421B59DEF0A45EF2E45180701020304050607EF7249C9"
                                   "48454C4C4F323A206561636820636F7272656374696F6E20666F6C6C6F77732069747320636F646500";
 
-class SourceEditsTest : public ::testing::Test {
+class SourceEditsTest : public OwnTablesWindowTest {
 public:
-    SourceEditsTest() : commands(readDataFile("z80new2.txt")), entries(readDataFile("entrydb.txt")) { start(); }
-
-    // A fresh main window over the program's own tables: a restart.
-    void start()
-    {
-        fixture.reset();
-        fixture = std::make_unique<WindowFixture>(commands.constData(), entries.constData());
-    }
-
-    Form1& window() { return *fixture->window; }
-    SourceWindow& source() { return *fixture->window->sourceWindow(); }
-    FakeDialogs& dialogs() { return *fixture->dialogs; }
-    QString sourceText() { return source().text->toPlainText(); }
+    QString sourceText() { return sourceUi().text->toPlainText(); }
 
     QString writeProgram(const QString& name, const std::string& digits)
     {
@@ -98,40 +80,37 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&source()));
         QApplication::processEvents();
         // A click on the first line, a comment, puts the focus in the text.
-        QTest::mouseClick(source().text->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
-        ASSERT_EQ(QApplication::focusWidget(), source().text);
+        QTest::mouseClick(sourceUi().text->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
+        ASSERT_EQ(QApplication::focusWidget(), sourceUi().text);
     }
 
     int lineHolding(const QString& text)
     {
-        for (QTextBlock block = source().text->document()->firstBlock(); block.isValid(); block = block.next())
+        for (QTextBlock block = sourceUi().text->document()->firstBlock(); block.isValid(); block = block.next())
             if (block.text().contains(text))
                 return block.blockNumber();
         ADD_FAILURE() << "no line holds " << text.toStdString() << "\n" << sourceText().toStdString();
         return 0;
     }
-    QString line(int number) { return source().text->document()->findBlockByNumber(number).text(); }
+    QString line(int number) { return sourceUi().text->document()->findBlockByNumber(number).text(); }
 
     // The caret at the end of a line, as a click there leaves it.
     void caretAtEndOf(int number)
     {
-        QTextCursor cursor(source().text->document()->findBlockByNumber(number));
+        QTextCursor cursor(sourceUi().text->document()->findBlockByNumber(number));
         cursor.movePosition(QTextCursor::EndOfBlock);
-        source().text->setTextCursor(cursor);
+        sourceUi().text->setTextCursor(cursor);
     }
 
     void typeAtEndOfSource(const QString& text)
     {
-        source().text->setFocus();
-        caretAtEndOf(source().text->document()->blockCount() - 1);
-        QTest::keyClick(source().text, Qt::Key_Return);
-        QTest::keyClicks(source().text, text);
+        sourceUi().text->setFocus();
+        caretAtEndOf(sourceUi().text->document()->blockCount() - 1);
+        QTest::keyClick(sourceUi().text, Qt::Key_Return);
+        QTest::keyClicks(sourceUi().text, text);
     }
 
-    QByteArray commands;
-    QByteArray entries;
     QTemporaryDir folder;
-    std::unique_ptr<WindowFixture> fixture;
 };
 
 // The writer puts end-of-line comments in its own column: the blanks before
@@ -153,14 +132,14 @@ TEST_F(SourceEditsTest, TheHello2SequenceKeepsEveryCorrectionOnItsCode)
     const QString oldName = line(labelLine).chopped(1);
     caretAtEndOf(labelLine);
     dialogs().answers = {QStringLiteral("my_label")};
-    QTest::keyClick(source().text, Qt::Key_F2);
+    QTest::keyClick(sourceUi().text, Qt::Key_F2);
     ASSERT_EQ(dialogs().initialTexts, QStringList{oldName});
     ASSERT_EQ(line(labelLine), QStringLiteral("my_label:"));
 
     // Ctrl+; on ld (curRow),hl.
     caretAtEndOf(lineHolding(QStringLiteral("ld (curRow),hl")));
     dialogs().answers = {QStringLiteral("the cursor to the top left")};
-    QTest::keyClick(source().text, Qt::Key_Semicolon, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_Semicolon, Qt::ControlModifier);
     ASSERT_TRUE(line(lineHolding(QStringLiteral("ld (curRow),hl"))).endsWith(QStringLiteral("; the cursor to the top left")));
 
     // 9DA9h to 9DAFh marked as bytes: the lines whose margin shows those addresses.
@@ -172,24 +151,24 @@ TEST_F(SourceEditsTest, TheHello2SequenceKeepsEveryCorrectionOnItsCode)
             last = static_cast<int>(i);
         }
     ASSERT_GE(first, 0) << sourceText().toStdString();
-    QTextCursor selection(source().text->document()->findBlockByNumber(first));
-    selection.setPosition(source().text->document()->findBlockByNumber(last).position() +
-                              source().text->document()->findBlockByNumber(last).length() - 1,
+    QTextCursor selection(sourceUi().text->document()->findBlockByNumber(first));
+    selection.setPosition(sourceUi().text->document()->findBlockByNumber(last).position() +
+                              sourceUi().text->document()->findBlockByNumber(last).length() - 1,
                           QTextCursor::KeepAnchor);
-    source().text->setTextCursor(selection);
-    source().markActions[1]->trigger();
+    sourceUi().text->setTextCursor(selection);
+    sourceUi().markActions[1]->trigger();
     ASSERT_EQ(source().state().marks().marks, (std::vector<Mark>{{20, 7, MarkKind::Bytes}}));
 
     // A line "nop" typed after the first bcall(_ClrLCD), then Ctrl+Enter and Ctrl+S.
-    source().text->setFocus();
+    sourceUi().text->setFocus();
     caretAtEndOf(lineHolding(QStringLiteral("bcall(_ClrLCD)")));
-    QTest::keyClick(source().text, Qt::Key_Return);
-    QTest::keyClick(source().text, Qt::Key_Tab);
-    QTest::keyClicks(source().text, QStringLiteral("nop"));
+    QTest::keyClick(sourceUi().text, Qt::Key_Return);
+    QTest::keyClick(sourceUi().text, Qt::Key_Tab);
+    QTest::keyClicks(sourceUi().text, QStringLiteral("nop"));
     EXPECT_EQ(source().windowTitle(), QStringLiteral("Source — HELLO2 (edited)"));
-    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_FALSE(source().edited()) << source().status().toStdString();
-    ASSERT_EQ(window().Text3->toPlainText().toStdString(), Hello2WithNop);
+    ASSERT_EQ(ui().Text3->toPlainText().toStdString(), Hello2WithNop);
 
     const auto expectCorrectionsInPlace = [this](const char* when) {
         SCOPED_TRACE(when);
@@ -205,14 +184,14 @@ TEST_F(SourceEditsTest, TheHello2SequenceKeepsEveryCorrectionOnItsCode)
     expectCorrectionsInPlace("after Ctrl+Enter");
 
     // Ctrl+Z steps back over the rebuild, program and corrections alike; Ctrl+Shift+Z again.
-    QTest::keyClick(source().text, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(window().Text3->toPlainText().toStdString(), Hello2);
+    QTest::keyClick(sourceUi().text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ui().Text3->toPlainText().toStdString(), Hello2);
     EXPECT_EQ(source().state().marks().marks, (std::vector<Mark>{{20, 7, MarkKind::Bytes}}));
-    QTest::keyClick(source().text, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(window().Text3->toPlainText().toStdString(), Hello2WithNop);
+    QTest::keyClick(sourceUi().text, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ui().Text3->toPlainText().toStdString(), Hello2WithNop);
     expectCorrectionsInPlace("after undo and redo");
 
-    QTest::keyClick(source().text, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_S, Qt::ControlModifier);
     const QString marksPath = path + QStringLiteral(".quorvel");
     const MarksRead saved = readMarksFile(marksPath.toStdString(), Hello2WithNop, "HELLO2");
     ASSERT_TRUE(saved.loaded()) << saved.problem;
@@ -239,7 +218,7 @@ TEST_F(SourceEditsTest, TheHello2SequenceKeepsEveryCorrectionOnItsCode)
     const QByteArray before = readFile(marksPath);
     const QFileInfo info(marksPath);
     const QDateTime modified = info.lastModified();
-    QTest::keyClick(source().text, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(readFile(marksPath), before);
     EXPECT_EQ(QFileInfo(marksPath).lastModified(), modified);
 }
@@ -249,23 +228,23 @@ TEST_F(SourceEditsTest, TypedLinesSurviveAnEditThatKeepsTheBytesASaveAndARestart
     const QString path = writeProgram(QStringLiteral("HELLO2"), Hello2);
     ASSERT_TRUE(window().openProgram(path));
     openWithF3();
-    source().text->setFocus();
+    sourceUi().text->setFocus();
     caretAtEndOf(lineHolding(QStringLiteral("bcall(_PutS)")) - 1);
-    QTest::keyClick(source().text, Qt::Key_Return);
-    QTest::keyClick(source().text, Qt::Key_Return);
-    QTest::keyClicks(source().text, QStringLiteral("; show the greeting, then wait"));
+    QTest::keyClick(sourceUi().text, Qt::Key_Return);
+    QTest::keyClick(sourceUi().text, Qt::Key_Return);
+    QTest::keyClicks(sourceUi().text, QStringLiteral("; show the greeting, then wait"));
     caretAtEndOf(lineHolding(QStringLiteral("bcall(_GetKey)")));
-    QTest::keyClicks(source().text, QStringLiteral("\t; any key"));
+    QTest::keyClicks(sourceUi().text, QStringLiteral("\t; any key"));
     caretAtEndOf(lineHolding(QStringLiteral("\torg ")) - 1);
-    QTest::keyClick(source().text, Qt::Key_Return);
-    QTest::keyClicks(source().text, QStringLiteral("delay:\tequ 3"));
+    QTest::keyClick(sourceUi().text, Qt::Key_Return);
+    QTest::keyClicks(sourceUi().text, QStringLiteral("delay:\tequ 3"));
     const QString typed = sourceText();
-    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_FALSE(source().edited()) << source().status().toStdString();
-    EXPECT_EQ(window().Text3->toPlainText().toStdString(), Hello2);
+    EXPECT_EQ(ui().Text3->toPlainText().toStdString(), Hello2);
     EXPECT_EQ(commentColumnsSqueezed(sourceText()), commentColumnsSqueezed(typed));
 
-    QTest::keyClick(source().text, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_S, Qt::ControlModifier);
     // Saved under another name, the marks go beside that name too.
     const QString copy = folder.filePath(QStringLiteral("HELLO3.8xp"));
     dialogs().files = {copy};
@@ -300,18 +279,18 @@ TEST_F(SourceEditsTest, UnassembledEditsAreAskedAboutAndCancelKeepsThem)
              t.window().activateWindow();
              ASSERT_TRUE(QTest::qWaitForWindowActive(&t.window()));
              QApplication::processEvents();
-             t.window().Text3->setFocus();
-             QTest::keyClick(t.window().Text3, Qt::Key_O, Qt::ControlModifier);
+             t.ui().Text3->setFocus();
+             QTest::keyClick(t.ui().Text3, Qt::Key_O, Qt::ControlModifier);
              EXPECT_EQ(t.dialogs().fileTitles.size(), 1);
          }},
         {"a drop", [&other](SourceEditsTest& t) {
              QMimeData data;
              data.setUrls({QUrl::fromLocalFile(other)});
-             const QPoint onBox = t.window().Text3->rect().center();
+             const QPoint onBox = t.ui().Text3->rect().center();
              QDragEnterEvent enter(onBox, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(t.window().Text3->viewport(), &enter);
+             QApplication::sendEvent(t.ui().Text3->viewport(), &enter);
              QDropEvent drop(QPointF(onBox), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(t.window().Text3->viewport(), &drop);
+             QApplication::sendEvent(t.ui().Text3->viewport(), &drop);
          }},
     };
     for (const auto& way : ways) {
@@ -329,7 +308,7 @@ TEST_F(SourceEditsTest, UnassembledEditsAreAskedAboutAndCancelKeepsThem)
         EXPECT_TRUE(source().edited());
         EXPECT_EQ(sourceText(), edited);
         EXPECT_EQ(window().programFile(), path);
-        EXPECT_EQ(window().Text3->toPlainText().toStdString(), Hello2);
+        EXPECT_EQ(ui().Text3->toPlainText().toStdString(), Hello2);
     }
 }
 
@@ -356,7 +335,7 @@ TEST_F(SourceEditsTest, AssembleAndSaveOrDiscardThenGoOn)
     dialogs().editChoices = {SaveChoice::Discard};
     ASSERT_TRUE(window().openProgram(other));
     EXPECT_FALSE(source().edited());
-    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("C9"));
+    EXPECT_EQ(ui().Text3->toPlainText(), QStringLiteral("C9"));
 
     // A source with errors can be kept unassembled with the marks, and opens so.
     ASSERT_TRUE(window().openProgram(path));
@@ -398,9 +377,9 @@ TEST_F(SourceEditsTest, EachProgramOfAGroupKeepsItsMarksAndAStaleRecordIsKeptAsi
         const int at = lineHolding(text) - 1;
         caretAtEndOf(at);
         dialogs().answers = {name};
-        QTest::keyClick(source().text, Qt::Key_F2);
+        QTest::keyClick(sourceUi().text, Qt::Key_F2);
         ASSERT_TRUE(sourceText().contains(name + QStringLiteral(":")));
-        QTest::keyClick(source().text, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(sourceUi().text, Qt::Key_S, Qt::ControlModifier);
     };
     openAndRename(0, QStringLiteral("\tdb \"HELLO2"), QStringLiteral("greeting"));
     // The second program: no word about the first one's marks.
@@ -434,7 +413,7 @@ TEST_F(SourceEditsTest, EachProgramOfAGroupKeepsItsMarksAndAStaleRecordIsKeptAsi
     EXPECT_TRUE(dialogs().questions[0].text.contains(QStringLiteral("kept aside")));
     EXPECT_TRUE(sourceText().contains(QStringLiteral("greeting:"))) << sourceText().toStdString();
     openWithF3();
-    QTest::keyClick(source().text, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_S, Qt::ControlModifier);
     MarksFileContents contents;
     std::string problem;
     ASSERT_TRUE(parseMarksText(readFile(path + QStringLiteral(".quorvel")).toStdString(), contents, problem)) << problem;
@@ -451,7 +430,7 @@ TEST_F(SourceEditsTest, QuorvelFileOpensTheFileAsCtrlODoes)
     const QString path = writeProgram(QStringLiteral("HELLO2"), Hello2);
     EXPECT_TRUE(window().openFromArguments({path}));
     EXPECT_EQ(window().programFile(), path);
-    EXPECT_EQ(window().Text3->toPlainText().toStdString(), Hello2);
+    EXPECT_EQ(ui().Text3->toPlainText().toStdString(), Hello2);
 
     start();
     EXPECT_FALSE(window().openFromArguments({folder.filePath(QStringLiteral("NONE.8xp"))}));

@@ -3,7 +3,7 @@
 #include "app/program_text_box.h"
 #include "app/source_window.h"
 #include "files/program_file.h"
-#include "support/gui.h"
+#include "support/own_tables_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,13 +20,7 @@ namespace quorvel {
 namespace {
 
 using testing_support::shownRows;
-using testing_support::WindowFixture;
-
-QByteArray readDataFile(const char* name)
-{
-    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::OwnTablesWindowTest;
 
 //  0 EF4045   b_call(_ClrLCDFull)
 //  3 21A69D   ld hl,str_9DA6          (the string)
@@ -39,23 +33,8 @@ QByteArray readDataFile(const char* name)
 const QString Program = QStringLiteral("EF404521A69DCDA29DEF7249C9EF0A45C948454C4C4F00");
 
 // The main window over the program's own tables, with the Source window open.
-class SourceWindowTest : public ::testing::Test {
+class SourceWindowTest : public OwnTablesWindowTest {
 protected:
-    SourceWindowTest()
-        : commands(readDataFile("z80new2.txt")), entries(readDataFile("entrydb.txt")),
-          fixture(commands.constData(), entries.constData())
-    {
-    }
-
-    Form1& window() { return *fixture.window; }
-    SourceWindow& source() { return *fixture.window->sourceWindow(); }
-
-    void typeProgram(const QString& digits)
-    {
-        window().Text3->setFocus();
-        QTest::keyClicks(window().Text3, digits);
-    }
-
     // Presses F3 in the main window, as the user does.
     void openWithF3()
     {
@@ -77,7 +56,7 @@ protected:
     // The first line of the source that holds text.
     int lineHolding(const QString& text)
     {
-        for (QTextBlock block = source().text->document()->firstBlock(); block.isValid(); block = block.next())
+        for (QTextBlock block = sourceUi().text->document()->firstBlock(); block.isValid(); block = block.next())
             if (block.text().contains(text))
                 return block.blockNumber();
         ADD_FAILURE() << "no line holds " << text.toStdString();
@@ -86,24 +65,20 @@ protected:
 
     QPoint pointOf(const QString& lineText, const QString& word)
     {
-        const QTextBlock block = source().text->document()->findBlockByNumber(lineHolding(lineText));
+        const QTextBlock block = sourceUi().text->document()->findBlockByNumber(lineHolding(lineText));
         QTextCursor cursor(block);
         cursor.setPosition(block.position() + static_cast<int>(block.text().indexOf(word)) + 1);
-        source().text->ensureCursorVisible();
-        return source().text->cursorRect(cursor).center() + QPoint(2, 0);
+        sourceUi().text->ensureCursorVisible();
+        return sourceUi().text->cursorRect(cursor).center() + QPoint(2, 0);
     }
 
     void click(const QString& lineText, const QString& word, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::mouseClick(source().text->viewport(), Qt::LeftButton, modifiers, pointOf(lineText, word));
+        QTest::mouseClick(sourceUi().text->viewport(), Qt::LeftButton, modifiers, pointOf(lineText, word));
     }
 
-    QString sourceText() const { return fixture.window->sourceWindow()->text->toPlainText(); }
-    QString programSelection() { return window().Text3->textCursor().selectedText(); }
-
-    QByteArray commands;
-    QByteArray entries;
-    WindowFixture fixture;
+    QString sourceText() { return sourceUi().text->toPlainText(); }
+    QString programSelection() { return ui().Text3->textCursor().selectedText(); }
 };
 
 TEST_F(SourceWindowTest, OpensWithF3AndFollowsTheProgramAsItIsTyped)
@@ -127,11 +102,11 @@ TEST_F(SourceWindowTest, OpensWithF3AndFollowsTheProgramAsItIsTyped)
 
     // One instance: F3, the listing's menu and the program box's menu all show it.
     SourceWindow* first = &source();
-    window().showSourceAction->trigger();
+    ui().showSourceAction->trigger();
     EXPECT_EQ(window().sourceWindow(), first);
-    EXPECT_TRUE(window().ListView1->actions().contains(window().showSourceAction));
-    QMenu* menu = static_cast<ProgramTextBox*>(window().Text3)->createContextMenu();
-    EXPECT_TRUE(menu->actions().contains(window().showSourceAction));
+    EXPECT_TRUE(ui().ListView1->actions().contains(ui().showSourceAction));
+    QMenu* menu = static_cast<ProgramTextBox*>(ui().Text3)->createContextMenu();
+    EXPECT_TRUE(menu->actions().contains(ui().showSourceAction));
     delete menu;
 }
 
@@ -148,11 +123,11 @@ TEST_F(SourceWindowTest, ClickingALineSelectsItsDigitsAndTheCaretShowsItsLine)
     EXPECT_EQ(programSelection(), QStringLiteral("48454C4C4F00"));
 
     // The caret in the program box marks the line holding its byte.
-    QTextCursor caret = window().Text3->textCursor();
+    QTextCursor caret = ui().Text3->textCursor();
     for (const auto& [digit, line] : {std::pair{14, QStringLiteral("call sub_9DA2")}, std::pair{0, QStringLiteral("bcall(_ClrLCDFull)")},
                                       std::pair{27, QStringLiteral("\tbcall(_PutS)")}, std::pair{40, QStringLiteral("HELLO")}}) {
         caret.setPosition(digit);
-        window().Text3->setTextCursor(caret);
+        ui().Text3->setTextCursor(caret);
         EXPECT_EQ(source().highlightedLine(), lineHolding(line)) << digit;
     }
 }
@@ -161,15 +136,15 @@ TEST_F(SourceWindowTest, ClickingALineSelectsItsDigitsAndTheCaretShowsItsLine)
 // digits; lines and digits are matched by the digits alone.
 TEST_F(SourceWindowTest, MatchesLinesAndDigitsAcrossBlanksAndLineBreaks)
 {
-    window().Text3->setPlainText(QStringLiteral("EF4045 21A69D\nCD A2 9D\nEF7249C9EF0A45C948454C4C4F00"));
+    ui().Text3->setPlainText(QStringLiteral("EF4045 21A69D\nCD A2 9D\nEF7249C9EF0A45C948454C4C4F00"));
     openWithF3();
     click(QStringLiteral("call sub_9DA2"), QStringLiteral("call"));
     EXPECT_EQ(programSelection(), QStringLiteral("CD A2 9D"));
     click(QStringLiteral("ld hl,str_9DA6"), QStringLiteral("ld"));
     EXPECT_EQ(programSelection(), QStringLiteral("21A69D"));
-    QTextCursor caret = window().Text3->textCursor();
-    caret.setPosition(static_cast<int>(window().Text3->toPlainText().indexOf(QStringLiteral("EF7249"))));
-    window().Text3->setTextCursor(caret);
+    QTextCursor caret = ui().Text3->textCursor();
+    caret.setPosition(static_cast<int>(ui().Text3->toPlainText().indexOf(QStringLiteral("EF7249"))));
+    ui().Text3->setTextCursor(caret);
     EXPECT_EQ(source().highlightedLine(), lineHolding(QStringLiteral("bcall(_GetKey)")));
 }
 
@@ -179,17 +154,17 @@ TEST_F(SourceWindowTest, JumpsToALabelAndBackAndNamesWhatIsHovered)
     openWithF3();
     const int callLine = lineHolding(QStringLiteral("call sub_9DA2"));
     click(QStringLiteral("call sub_9DA2"), QStringLiteral("sub_9DA2"), Qt::ControlModifier);
-    EXPECT_EQ(source().text->textCursor().blockNumber(), lineHolding(QStringLiteral("sub_9DA2:")));
+    EXPECT_EQ(sourceUi().text->textCursor().blockNumber(), lineHolding(QStringLiteral("sub_9DA2:")));
     EXPECT_EQ(programSelection(), QStringLiteral("EF0A45"));
-    QTest::keyClick(source().text, Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(source().text->textCursor().blockNumber(), callLine);
+    QTest::keyClick(sourceUi().text, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(sourceUi().text->textCursor().blockNumber(), callLine);
 
     // F12 at the caret.
-    QTextCursor cursor(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("ld hl,str_9DA6"))));
+    QTextCursor cursor(sourceUi().text->document()->findBlockByNumber(lineHolding(QStringLiteral("ld hl,str_9DA6"))));
     cursor.movePosition(QTextCursor::EndOfBlock);
-    source().text->setTextCursor(cursor);
-    QTest::keyClick(source().text, Qt::Key_F12);
-    EXPECT_EQ(source().text->textCursor().blockNumber(), lineHolding(QStringLiteral("str_9DA6:")));
+    sourceUi().text->setTextCursor(cursor);
+    QTest::keyClick(sourceUi().text, Qt::Key_F12);
+    EXPECT_EQ(sourceUi().text->textCursor().blockNumber(), lineHolding(QStringLiteral("str_9DA6:")));
 
     const auto tip = [this](const QString& line, const QString& word) {
         return source().toolTipAt(pointOf(line, word)).toStdString();
@@ -206,8 +181,8 @@ TEST_F(SourceWindowTest, RenamesCommentsAndMarksWithUndo)
     typeProgram(Program);
     openWithF3();
     click(QStringLiteral("str_9DA6:"), QStringLiteral("str_9DA6"));
-    fixture.dialogs->answers = {QStringLiteral("Greeting")};
-    QTest::keyClick(source().text, Qt::Key_F2);
+    fixture->dialogs->answers = {QStringLiteral("Greeting")};
+    QTest::keyClick(sourceUi().text, Qt::Key_F2);
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\tld hl,Greeting\n"))) << sourceText().toStdString();
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\nGreeting:\n")));
     EXPECT_FALSE(sourceText().contains(QStringLiteral("str_9DA6")));
@@ -215,40 +190,40 @@ TEST_F(SourceWindowTest, RenamesCommentsAndMarksWithUndo)
     // A name that is taken or no name is refused with the reason.
     click(QStringLiteral("sub_9DA2:"), QStringLiteral("sub_9DA2"));
     for (const QString& bad : {QStringLiteral("_PutS"), QStringLiteral("greeting"), QStringLiteral("2nd"), QStringLiteral("hl")}) {
-        fixture.dialogs->answers = {bad};
-        QTest::keyClick(source().text, Qt::Key_F2);
+        fixture->dialogs->answers = {bad};
+        QTest::keyClick(sourceUi().text, Qt::Key_F2);
         EXPECT_TRUE(sourceText().contains(QStringLiteral("sub_9DA2:"))) << bad.toStdString();
         EXPECT_FALSE(source().status().isEmpty()) << bad.toStdString();
     }
 
     click(QStringLiteral("call sub_9DA2"), QStringLiteral("call"));
-    fixture.dialogs->answers = {QStringLiteral("show the greeting")};
-    source().commentAction->trigger();
+    fixture->dialogs->answers = {QStringLiteral("show the greeting")};
+    sourceUi().commentAction->trigger();
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall sub_9DA2\t\t; show the greeting\n"))) << sourceText().toStdString();
 
     // Marks: the selected lines' bytes, whatever their kind was.
-    QTextCursor lines(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tbcall(_GetKey)"))));
+    QTextCursor lines(sourceUi().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tbcall(_GetKey)"))));
     lines.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 1);
-    source().text->setTextCursor(lines);
-    source().markActions[3]->trigger(); // text
+    sourceUi().text->setTextCursor(lines);
+    sourceUi().markActions[3]->trigger(); // text
     EXPECT_EQ(source().state().marks().marks, (std::vector<Mark>{{9, 3, MarkKind::Text}}));
 
     // Undo takes back the mark, the comment and the rename in turn; redo puts them back.
-    source().text->setFocus();
-    QTest::keyClick(source().text, Qt::Key_Z, Qt::ControlModifier);
+    sourceUi().text->setFocus();
+    QTest::keyClick(sourceUi().text, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(source().state().marks().marks.empty());
-    QTest::keyClick(source().text, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(sourceText().contains(QStringLiteral("show the greeting")));
-    QTest::keyClick(source().text, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(sourceText().contains(QStringLiteral("ld hl,str_9DA6")));
-    QTest::keyClick(source().text, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(sourceText().contains(QStringLiteral("ld hl,Greeting")));
     EXPECT_TRUE(source().state().marksModified());
 }
 
 TEST_F(SourceWindowTest, KeepsMarksBesideTheProgramFile)
 {
-    const QString path = fixture.path(QStringLiteral("HELLO.8xp"));
+    const QString path = fixture->path(QStringLiteral("HELLO.8xp"));
     {
         const files::WriteResult written = files::writeProgram(Program.toStdString(), "HELLO", files::ProgramKind::Compiled);
         QFile file(path);
@@ -259,13 +234,13 @@ TEST_F(SourceWindowTest, KeepsMarksBesideTheProgramFile)
     openWithF3();
     EXPECT_EQ(source().windowTitle(), QStringLiteral("Source — HELLO"));
     click(QStringLiteral("sub_9DA2:"), QStringLiteral("sub_9DA2"));
-    fixture.dialogs->answers = {QStringLiteral("Show")};
-    QTest::keyClick(source().text, Qt::Key_F2);
+    fixture->dialogs->answers = {QStringLiteral("Show")};
+    QTest::keyClick(sourceUi().text, Qt::Key_F2);
     click(QStringLiteral("\tdb \"HELLO\""), QStringLiteral("db"));
-    source().markActions[3]->trigger();
+    sourceUi().markActions[3]->trigger();
 
     // Ctrl+S in the Source window saves the program and the marks beside it.
-    QTest::keyClick(source().text, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_S, Qt::ControlModifier);
     const MarksRead saved = readMarksFile(marksFilePath(path.toStdString()), Program.toStdString());
     ASSERT_TRUE(saved.loaded()) << saved.problem;
     EXPECT_EQ(saved.marks.labels.at(13), "Show");
@@ -274,21 +249,21 @@ TEST_F(SourceWindowTest, KeepsMarksBesideTheProgramFile)
 
     // Marks not yet saved are asked about before another program comes in.
     click(QStringLiteral("Show:"), QStringLiteral("Show"));
-    fixture.dialogs->answers = {QStringLiteral("Shown")};
-    QTest::keyClick(source().text, Qt::Key_F2);
+    fixture->dialogs->answers = {QStringLiteral("Shown")};
+    QTest::keyClick(sourceUi().text, Qt::Key_F2);
     EXPECT_FALSE(window().openProgram(path)); // Cancel
-    ASSERT_EQ(fixture.dialogs->saveQuestions.size(), 1u);
-    EXPECT_TRUE(fixture.dialogs->saveQuestions[0].text.contains(QStringLiteral("marks, labels or comments have changed")));
+    ASSERT_EQ(fixture->dialogs->saveQuestions.size(), 1u);
+    EXPECT_TRUE(fixture->dialogs->saveQuestions[0].text.contains(QStringLiteral("marks, labels or comments have changed")));
     source().undoMarks();
     EXPECT_FALSE(source().state().marksModified());
 
     // Read back when the program is opened again.
-    window().Text3->clear();
-    fixture.dialogs->saveChoices = {SaveChoice::Discard};
+    ui().Text3->clear();
+    fixture->dialogs->saveChoices = {SaveChoice::Discard};
     ASSERT_TRUE(window().openProgram(path));
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall Show\n"))) << sourceText().toStdString();
     EXPECT_EQ(source().state().marks().marks, saved.marks.marks);
-    EXPECT_TRUE(fixture.dialogs->messages.empty());
+    EXPECT_TRUE(fixture->dialogs->messages.empty());
 
     // Marks made for other bytes are reported and not applied.
     {
@@ -297,9 +272,9 @@ TEST_F(SourceWindowTest, KeepsMarksBesideTheProgramFile)
         file.write(QByteArray::fromStdString(marksFileText("C9", saved.marks)));
     }
     ASSERT_TRUE(window().openProgram(path));
-    ASSERT_EQ(fixture.dialogs->messages.size(), 1u);
-    EXPECT_TRUE(fixture.dialogs->messages[0].text.contains(QStringLiteral("made for a program of 1 bytes")))
-        << fixture.dialogs->messages[0].text.toStdString();
+    ASSERT_EQ(fixture->dialogs->messages.size(), 1u);
+    EXPECT_TRUE(fixture->dialogs->messages[0].text.contains(QStringLiteral("made for a program of 1 bytes")))
+        << fixture->dialogs->messages[0].text.toStdString();
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\tcall sub_9DA2\n")));
     EXPECT_TRUE(source().state().marks().empty());
 }
@@ -308,7 +283,7 @@ TEST_F(SourceWindowTest, AProgramTheWalkCannotListOpensTheSourceWindowAndEmpties
 {
     typeProgram(QStringLiteral("00C9"));
     ASSERT_EQ(window().ListingCount(), 2);
-    const QString path = fixture.path(QStringLiteral("DATA.8xp"));
+    const QString path = fixture->path(QStringLiteral("DATA.8xp"));
     {
         const files::WriteResult written =
             files::writeProgram((Program + QStringLiteral("3E")).toStdString(), "DATA", files::ProgramKind::Compiled);
@@ -316,14 +291,14 @@ TEST_F(SourceWindowTest, AProgramTheWalkCannotListOpensTheSourceWindowAndEmpties
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(written.bytes.data()), static_cast<qint64>(written.bytes.size()));
     }
-    fixture.dialogs->saveChoices = {SaveChoice::Discard};
+    fixture->dialogs->saveChoices = {SaveChoice::Discard};
     ASSERT_TRUE(window().openProgram(path));
     EXPECT_TRUE(shownRows(window()).isEmpty());
-    EXPECT_EQ(window().Command7->text(), QStringLiteral("Add To Line 1"));
+    EXPECT_EQ(ui().Command7->text(), QStringLiteral("Add To Line 1"));
     EXPECT_TRUE(source().isVisible());
     EXPECT_TRUE(sourceText().contains(QStringLiteral("db 3Eh")));
     // Typing on lists the program again as soon as it decodes.
-    window().Text3->moveCursor(QTextCursor::End);
+    ui().Text3->moveCursor(QTextCursor::End);
     typeProgram(QStringLiteral("00"));
     EXPECT_EQ(window().ListingCount(), 14);
 }
@@ -345,30 +320,30 @@ TEST_F(SourceWindowTest, AssemblesTheEditedSourceIntoTheProgramTextAsOneUndoStep
         return result;
     };
     // Editing stops the window following the program until it is assembled or reverted.
-    QTextCursor cursor(source().text->document());
+    QTextCursor cursor(sourceUi().text->document());
     cursor.movePosition(QTextCursor::End);
-    source().text->setTextCursor(cursor);
-    QTest::keyClick(source().text, Qt::Key_Return);
-    QTest::keyClick(source().text, Qt::Key_Tab);
-    QTest::keyClicks(source().text, QStringLiteral("oops"));
+    sourceUi().text->setTextCursor(cursor);
+    QTest::keyClick(sourceUi().text, Qt::Key_Return);
+    QTest::keyClick(sourceUi().text, Qt::Key_Tab);
+    QTest::keyClicks(sourceUi().text, QStringLiteral("oops"));
     EXPECT_TRUE(source().edited());
     EXPECT_EQ(source().windowTitle(), QStringLiteral("Source — Untitled (edited)"));
-    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("00C9"));
+    QTest::keyClick(sourceUi().text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(ui().Text3->toPlainText(), QStringLiteral("00C9"));
     ASSERT_EQ(source().shownErrors().size(), 1u);
     EXPECT_EQ(source().shownErrors()[0], (std::pair<int, QString>{1, QStringLiteral("undefined name oops")}));
     EXPECT_TRUE(source().status().contains(QStringLiteral("Line 2, column 3: undefined name oops")));
 
-    QTest::keyClick(source().text, Qt::Key_Backspace);
-    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(sourceUi().text, Qt::Key_Backspace);
+    QTest::keyClick(sourceUi().text, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(assembled.ends_with("\n\toop")) << assembled; // the text as it stands in the window
-    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("3E0AC9"));
+    EXPECT_EQ(ui().Text3->toPlainText(), QStringLiteral("3E0AC9"));
     EXPECT_FALSE(source().edited());
     EXPECT_TRUE(source().shownErrors().empty());
     EXPECT_EQ(window().ListingCount(), 2);
     EXPECT_TRUE(sourceText().contains(QStringLiteral("\tld a,0Ah\n"))) << sourceText().toStdString();
-    window().Text3->undo();
-    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("00C9"));
+    ui().Text3->undo();
+    EXPECT_EQ(ui().Text3->toPlainText(), QStringLiteral("00C9"));
 }
 
 // A sum the TI assemblers and pasmo read differently builds by the source's
@@ -377,14 +352,14 @@ TEST_F(SourceWindowTest, SaysWhereTheTwoExpressionRulesDiffer)
 {
     typeProgram(QStringLiteral("3E0AC9"));
     openWithF3();
-    QTextCursor cursor(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tld a,0Ah"))));
+    QTextCursor cursor(sourceUi().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tld a,0Ah"))));
     cursor.movePosition(QTextCursor::EndOfBlock);
-    source().text->setTextCursor(cursor);
+    sourceUi().text->setTextCursor(cursor);
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(source().text, Qt::Key_Backspace);
-    QTest::keyClicks(source().text, QStringLiteral("1+2*3"));
-    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("3E07C9")) << source().status().toStdString();
+        QTest::keyClick(sourceUi().text, Qt::Key_Backspace);
+    QTest::keyClicks(sourceUi().text, QStringLiteral("1+2*3"));
+    QTest::keyClick(sourceUi().text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(ui().Text3->toPlainText(), QStringLiteral("3E07C9")) << source().status().toStdString();
     EXPECT_TRUE(source().status().contains(QStringLiteral("1 warning")) &&
                 source().status().contains(QStringLiteral("it would be 9")))
         << source().status().toStdString();
@@ -395,22 +370,22 @@ TEST_F(SourceWindowTest, AssemblesWithTheProgramsOwnAssembler)
     typeProgram(QStringLiteral("3E0AC9"));
     openWithF3();
     const int line = lineHolding(QStringLiteral("\tld a,0Ah"));
-    QTextCursor cursor(source().text->document()->findBlockByNumber(line));
+    QTextCursor cursor(sourceUi().text->document()->findBlockByNumber(line));
     cursor.movePosition(QTextCursor::EndOfBlock);
-    source().text->setTextCursor(cursor);
+    sourceUi().text->setTextCursor(cursor);
     for (int i = 0; i < 2; ++i)
-        QTest::keyClick(source().text, Qt::Key_Backspace);
-    QTest::keyClicks(source().text, QStringLiteral("Bh"));
-    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("3E0BC9")) << source().status().toStdString();
+        QTest::keyClick(sourceUi().text, Qt::Key_Backspace);
+    QTest::keyClicks(sourceUi().text, QStringLiteral("Bh"));
+    QTest::keyClick(sourceUi().text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(ui().Text3->toPlainText(), QStringLiteral("3E0BC9")) << source().status().toStdString();
 
     // An error is underlined on its line, with the assembler's message.
-    cursor = QTextCursor(source().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tld a,0Bh"))));
+    cursor = QTextCursor(sourceUi().text->document()->findBlockByNumber(lineHolding(QStringLiteral("\tld a,0Bh"))));
     cursor.movePosition(QTextCursor::EndOfBlock);
-    source().text->setTextCursor(cursor);
-    QTest::keyClicks(source().text, QStringLiteral("+Nowhere"));
-    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(window().Text3->toPlainText(), QStringLiteral("3E0BC9"));
+    sourceUi().text->setTextCursor(cursor);
+    QTest::keyClicks(sourceUi().text, QStringLiteral("+Nowhere"));
+    QTest::keyClick(sourceUi().text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(ui().Text3->toPlainText(), QStringLiteral("3E0BC9"));
     ASSERT_FALSE(source().shownErrors().empty());
     EXPECT_EQ(source().shownErrors()[0].first, lineHolding(QStringLiteral("Nowhere")));
     EXPECT_TRUE(source().shownErrors()[0].second.contains(QStringLiteral("Nowhere")))
@@ -418,15 +393,15 @@ TEST_F(SourceWindowTest, AssemblesWithTheProgramsOwnAssembler)
 
     // A program's own source, ROM calls, labels and string, gives its bytes back.
     source().revertEdits();
-    window().Text3->selectAll();
+    ui().Text3->selectAll();
     typeProgram(Program);
     source().refresh();
-    cursor = QTextCursor(source().text->document());
+    cursor = QTextCursor(sourceUi().text->document());
     cursor.movePosition(QTextCursor::End);
-    source().text->setTextCursor(cursor);
-    QTest::keyClicks(source().text, QStringLiteral("; the end"));
-    QTest::keyClick(source().text, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(window().Text3->toPlainText(), Program) << source().status().toStdString();
+    sourceUi().text->setTextCursor(cursor);
+    QTest::keyClicks(sourceUi().text, QStringLiteral("; the end"));
+    QTest::keyClick(sourceUi().text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(ui().Text3->toPlainText(), Program) << source().status().toStdString();
     EXPECT_FALSE(source().edited());
 }
 

@@ -4,6 +4,7 @@
 #include "app/hidden_values.h"
 #include "app/main_window.h"
 #include "app/search_window.h"
+#include "support/window_access.h"
 
 #include <QCryptographicHash>
 #include <QCoreApplication>
@@ -178,7 +179,7 @@ inline HiddenValues testHiddenValues()
 inline QStringList shownRows(const Form1& window)
 {
     QStringList rows;
-    const QAbstractItemModel* model = window.ListView1->model();
+    const QAbstractItemModel* model = Form1Access(window).ListView1->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < model->columnCount(); ++column)
