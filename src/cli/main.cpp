@@ -70,7 +70,15 @@ bool loadFor(Loads loads, ProgramTables& tables, SourceNames& names)
             return false;
         equates = std::move(*read);
     }
-    names = SourceNames(std::move(*ram), std::move(*flags), std::move(equates));
+    // The shells' includes, for the names of their libraries' routines.
+    std::vector<IncludeNames> includes;
+    if (std::filesystem::exists(folder / IncludesFileName)) {
+        auto read = loadDataFile<std::vector<IncludeNames>>(folder / IncludesFileName, readIncludeNames);
+        if (!read)
+            return false;
+        includes = std::move(*read);
+    }
+    names = SourceNames(std::move(*ram), std::move(*flags), std::move(equates), includes);
     return true;
 }
 

@@ -449,6 +449,27 @@ private:
 
     void equate(const std::string& name, const std::string& value) { equates_.emplace(name, value); }
 
+    // The shell's name of a routine of its library the program calls: the
+    // include of the shell whose header the program has first, Ion's names
+    // first in an Ion program wherever they are.
+    const std::string* shellRoutine(std::uint16_t address) const
+    {
+        static constexpr std::string_view Ion[] = {"ion", "dcs", "mirage"};
+        static constexpr std::string_view Mirage[] = {"mirage", "dcs", "ion"};
+        static constexpr std::string_view DoorsCs[] = {"dcs", "mirage", "ion"};
+        switch (analysis_.shell) {
+        case Shell::None:
+            return nullptr;
+        case Shell::Ion:
+            return tables_.names.shellRoutine(Ion, address, "ion");
+        case Shell::MirageOS:
+            return tables_.names.shellRoutine(Mirage, address);
+        case Shell::DoorsCS:
+            return tables_.names.shellRoutine(DoorsCs, address);
+        }
+        return nullptr;
+    }
+
     std::string opcodeBytes(const Piece& piece) const
     {
         std::string text = "\tdb ";
@@ -543,7 +564,10 @@ private:
             case OperandKind::Word:
                 if (const std::optional<std::uint32_t> at = inside(piece.operand))
                     written = reference(*at);
-                else if (facts.wordUse == WordUse::Memory || (facts.wordUse == WordUse::Value && piece.operand < 0xFF00))
+                else if (const std::string* routine = facts.wordUse == WordUse::Target ? shellRoutine(piece.operand) : nullptr) {
+                    written = *routine;
+                    equate(*routine, hexNumber(piece.operand, 4));
+                } else if (facts.wordUse == WordUse::Memory || (facts.wordUse == WordUse::Value && piece.operand < 0xFF00))
                     // A value from FF00h on is more often a small negative number.
                     written = ramText(piece.operand).value_or(hexNumber(piece.operand, 4));
                 else

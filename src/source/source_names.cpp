@@ -15,11 +15,35 @@ bool named(const std::string& name, std::string_view prefix)
             std::isdigit(static_cast<unsigned char>(name[prefix.size()])));
 }
 
+std::string lowerCased(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
 } // namespace
 
-SourceNames::SourceNames(std::vector<RamAddress> ram, std::vector<IyFlag> flags, std::vector<Equate> equates)
+SourceNames::SourceNames(std::vector<RamAddress> ram, std::vector<IyFlag> flags, std::vector<Equate> equates,
+                         const std::vector<IncludeNames>& includes)
     : ram_(std::move(ram)), flags_(std::move(flags))
 {
+    // The first spelling of each name among all the includes, case aside.
+    std::unordered_map<std::string, std::string> spelling;
+    for (const IncludeNames& include : includes)
+        for (const Equate& equate : include.names)
+            spelling.emplace(lowerCased(equate.name), equate.name);
+    for (const IncludeNames& include : includes) {
+        const auto library = [](std::uint16_t value) {
+            return (value >= platform::FlashPageWindow && value < platform::RamStart) ||
+                   (value >= platform::IonVectors && value < platform::IonVectorsEnd);
+        };
+        for (const Equate& equate : include.names)
+            if (library(equate.value))
+                shellRoutines_[include.include].push_back({equate.value, spelling.at(lowerCased(equate.name))});
+    }
+
     // Key and scan codes come in blocks of their own; a lone name that looks
     // like one ("kOffPressed", a flag bit) names something else.
     const auto inBlock = [&equates](std::size_t i, std::string_view prefix) {
@@ -99,6 +123,28 @@ const std::string* SourceNames::keyCode(std::uint8_t code) const { return lookUp
 const std::string* SourceNames::scanCode(std::uint8_t code) const { return lookUp(scanCodes_, code); }
 const std::string* SourceNames::restart(std::uint8_t vector) const { return lookUp(restarts_, vector); }
 
+const std::string* SourceNames::shellRoutine(std::span<const std::string_view> includes, std::uint16_t address,
+                                             std::string_view prefix) const
+{
+    for (const std::string_view include : includes) {
+        const auto found = shellRoutines_.find(include);
+        if (found == shellRoutines_.end())
+            continue;
+        const std::string* first = nullptr;
+        for (const ShellRoutine& routine : found->second) {
+            if (routine.address != address)
+                continue;
+            if (!prefix.empty() && lowerCased(routine.name).starts_with(prefix))
+                return &routine.name;
+            if (!first)
+                first = &routine.name;
+        }
+        if (first)
+            return first;
+    }
+    return nullptr;
+}
+
 SourceNames loadSourceNames(const std::filesystem::path& folder)
 {
     std::vector<RamAddress> ram = readRamAddresses(folder / RamFileName);
@@ -107,7 +153,11 @@ SourceNames loadSourceNames(const std::filesystem::path& folder)
     std::vector<Equate> equates;
     if (std::filesystem::exists(folder / EquatesFileName))
         equates = readEquates(folder / EquatesFileName);
-    return SourceNames(std::move(ram), std::move(flags), std::move(equates));
+    // The shells' includes name their libraries' routines.
+    std::vector<IncludeNames> includes;
+    if (std::filesystem::exists(folder / IncludesFileName))
+        includes = readIncludeNames(folder / IncludesFileName);
+    return SourceNames(std::move(ram), std::move(flags), std::move(equates), includes);
 }
 
 } // namespace quorvel

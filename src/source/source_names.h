@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +21,8 @@ namespace quorvel {
 class SourceNames {
 public:
     SourceNames() = default;
-    SourceNames(std::vector<RamAddress> ram, std::vector<IyFlag> flags, std::vector<Equate> equates = {});
+    SourceNames(std::vector<RamAddress> ram, std::vector<IyFlag> flags, std::vector<Equate> equates = {},
+                const std::vector<IncludeNames>& includes = {});
 
     const RamAddress* ramName(std::uint16_t address) const;
     // The closest named RAM address at or below address, at most MaxRamOffset
@@ -40,6 +43,15 @@ public:
     const std::string* restart(std::uint8_t vector) const;
     const EquateSet& equates() const { return equates_; }
 
+    // The name a shell's include ("ion", "mirage", "dcs") gives a routine of
+    // its library, at 4000h-7FFFh or among Ion's vectors from 96BEh: from the
+    // first of includes that names address, the first of its names there
+    // that starts with prefix where one does, else its first; spelled as the
+    // includes first spell it ("ionPutSprite" for dcs.inc's "ionputsprite").
+    // nullptr when none names it.
+    const std::string* shellRoutine(std::span<const std::string_view> includes, std::uint16_t address,
+                                    std::string_view prefix = {}) const;
+
 private:
     std::vector<RamAddress> ram_;
     std::vector<IyFlag> flags_;
@@ -52,9 +64,14 @@ private:
     std::unordered_map<std::uint16_t, std::string> keys_;
     std::unordered_map<std::uint16_t, std::string> scanCodes_;
     std::unordered_map<std::uint16_t, std::string> restarts_;
+    struct ShellRoutine {
+        std::uint16_t address;
+        std::string name;
+    };
+    std::map<std::string, std::vector<ShellRoutine>, std::less<>> shellRoutines_; // by include, in file order
 };
 
-// Reads ramaddrs.txt, iyflags.txt and, where it is there, equates.txt from
+// Reads ramaddrs.txt, iyflags.txt and, where they are there, equates.txt and includes.txt from
 // folder (the executables' folder, where the build puts them). Throws
 // DataFileError naming the file, line and problem.
 SourceNames loadSourceNames(const std::filesystem::path& folder);

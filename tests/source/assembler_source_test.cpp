@@ -348,6 +348,16 @@ TEST(AssemblerSource, WritesCharactersPicturesAndNamedLabels)
          // ld ix,spr ; ld b,2 ; ld c,2 ; call ionLargeSprite ; ret ; 4 bytes
          "DD21A19D06020E02CD8C40C9" "F00FAA55",
          {"\tdb %11110000,%00001111\n\tdb %10101010,%01010101\n"}, {}},
+        // Shells' libraries.
+        {"Ion's library by Ion's names: its vectors in RAM",
+         // Ion: ret ; jr nc,start ; db "Maze",0 ; start: call ionFastCopy ; ret
+         "C93005" "4D617A6500" "CDCD96C9", {"ionFastCopy:", "\tcall ionFastCopy\n"}, {}},
+        {"an Ion program for the shells that keep Ion's routines in their own library, at 4089h",
+         "C93005" "4D617A6500" "CD8940C9", {"ionPutSprite:", "\tcall ionPutSprite\n"}, {}},
+        {"MirageOS's library by MirageOS's names",
+         "C901" + std::string(60, 'F') + "4A6F6200" "CD9240C9", {"\tcall ifastcopy\n"}, {}},
+        {"without a shell's header a call below 8000h is a number",
+         "CD8940C9", {"\tcall 4089h\n"}, {"isprite", "ionPutSprite"}},
         // Labels.
         {"a routine called, a loop head, a variable",
          // call sub ; ld a,(var) ; ret ; sub: ld b,3 ; loop: djnz loop ; ret ; var: db 0
