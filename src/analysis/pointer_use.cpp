@@ -43,6 +43,11 @@ Analyser::Use Analyser::useOf(const LoadSite& load) const
             // ldir/lddr: what it points at is copied elsewhere, to run there or be read there.
             use = readThrough ? Use::Data : Use::MaybeData;
             return false;
+        } else if (facts.flow == Flow::Call && facts.operand == OperandKind::Word &&
+                   instruction.operand == platform::PushErrorHandler && load.reg == Register::HL && !readThrough) {
+            // Installed as the error handler: the OS jumps there.
+            use = Use::Code;
+            return false;
         } else if (facts.flow == Flow::Call || facts.flow == Flow::RomCall) {
             // Handed to a routine: what routines take is data.
             use = Use::Data;

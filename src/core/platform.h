@@ -42,5 +42,8 @@ inline constexpr std::array<std::uint8_t, 2> AsmCompTokenBytes = {TwoByteToken, 
 // point's word after it; a B_JUMP calls 50h the same way.
 inline constexpr std::uint8_t BCallVector = 0x28;
 inline constexpr std::uint8_t BJumpVector = 0x50;
+// call 59h (APP_PUSH_ERRORH, what the SDK's AppOnErr writes) installs the
+// routine at HL as the error handler: the OS jumps there on an error.
+inline constexpr std::uint16_t PushErrorHandler = 0x59;
 
 } // namespace quorvel::platform

@@ -44,6 +44,9 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
          // call 9D9Fh ; dw 9DA5h ; db 1 ; dw 9DA5h ; ret ; 00h ; 9D9F: pop ix ; ld a,(ix+0) ; jp (hl) ; "Text",0
          "CD9F9D" "A59D" "01" "A59D" "C9" "00" "DDE1DD7E00" "E9" "5465787400",
          "CCCDDDDDCD" + std::string(6, 'C') + std::string(5, 'D')},
+        {"an address handed to the OS as the error handler (call 59h) is code",
+         // ld hl,9D9Ch ; call 59h ; ret ; 9D9C: ld a,5 ; bcall(_PutC) ; ret
+         "219C9D" "CD5900" "C9" "3E05EF0445C9", std::string(13, 'C')},
         {"an address loaded and pushed is code",
          // ld hl,9D9Ah ; push hl ; ret ; 9D9A: xor a ; ret
          "219A9DE5C9" "AFC9", "CCCCCCC"},
