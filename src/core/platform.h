@@ -45,5 +45,7 @@ inline constexpr std::uint8_t BJumpVector = 0x50;
 // call 59h (APP_PUSH_ERRORH, what the SDK's AppOnErr writes) installs the
 // routine at HL as the error handler: the OS jumps there on an error.
 inline constexpr std::uint16_t PushErrorHandler = 0x59;
+// call 5Ch (APP_POP_ERRORH, the SDK's AppOffErr) removes it again.
+inline constexpr std::uint16_t PopErrorHandler = 0x5C;
 
 } // namespace quorvel::platform

@@ -449,6 +449,15 @@ private:
 
     void equate(const std::string& name, const std::string& value) { equates_.emplace(name, value); }
 
+    // The name of a routine outside the program that the code calls or jumps
+    // to: the OS's at a fixed address, or a shell's.
+    const std::string* calledRoutine(std::uint16_t address) const
+    {
+        if (const std::string* fixed = tables_.names.fixedRoutine(address))
+            return fixed;
+        return shellRoutine(address);
+    }
+
     // The shell's name of a routine of its library the program calls: the
     // include of the shell whose header the program has first, Ion's names
     // first in an Ion program wherever they are.
@@ -564,7 +573,7 @@ private:
             case OperandKind::Word:
                 if (const std::optional<std::uint32_t> at = inside(piece.operand))
                     written = reference(*at);
-                else if (const std::string* routine = facts.wordUse == WordUse::Target ? shellRoutine(piece.operand) : nullptr) {
+                else if (const std::string* routine = facts.wordUse == WordUse::Target ? calledRoutine(piece.operand) : nullptr) {
                     written = *routine;
                     equate(*routine, hexNumber(piece.operand, 4));
                 } else if (facts.wordUse == WordUse::Memory || (facts.wordUse == WordUse::Value && piece.operand < 0xFF00))

@@ -64,6 +64,11 @@ SourceNames::SourceNames(std::vector<RamAddress> ram, std::vector<IyFlag> flags,
         }
         else if (named(name, "r") && equate.value < 0x40 && equate.value % 8 == 0)
             restarts_.emplace(equate.value, name);
+        else if (equate.value == platform::PushErrorHandler || equate.value == platform::PopErrorHandler) {
+            // Of the names with these values, the routines' own ("APP_PUSH_ERRORH").
+            if (name.find("ERRORH") != std::string::npos)
+                fixedRoutines_.emplace(equate.value, name);
+        }
         else if (equate.value >= platform::RamStart && std::isalpha(static_cast<unsigned char>(name[0])))
             ram_.push_back({name, equate.value});
     }
@@ -122,6 +127,7 @@ const std::string* SourceNames::romCall(std::uint16_t address) const { return lo
 const std::string* SourceNames::keyCode(std::uint8_t code) const { return lookUp(keys_, code); }
 const std::string* SourceNames::scanCode(std::uint8_t code) const { return lookUp(scanCodes_, code); }
 const std::string* SourceNames::restart(std::uint8_t vector) const { return lookUp(restarts_, vector); }
+const std::string* SourceNames::fixedRoutine(std::uint16_t address) const { return lookUp(fixedRoutines_, address); }
 
 const std::string* SourceNames::shellRoutine(std::span<const std::string_view> includes, std::uint16_t address,
                                              std::string_view prefix) const

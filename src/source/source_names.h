@@ -41,6 +41,9 @@ public:
     const std::string* keyCode(std::uint8_t code) const;
     const std::string* scanCode(std::uint8_t code) const;
     const std::string* restart(std::uint8_t vector) const;
+    // The SDK's name of a routine of the OS at a fixed address that programs
+    // call directly ("APP_PUSH_ERRORH" for call 59h).
+    const std::string* fixedRoutine(std::uint16_t address) const;
     const EquateSet& equates() const { return equates_; }
 
     // The name a shell's include ("ion", "mirage", "dcs") gives a routine of
@@ -64,6 +67,7 @@ private:
     std::unordered_map<std::uint16_t, std::string> keys_;
     std::unordered_map<std::uint16_t, std::string> scanCodes_;
     std::unordered_map<std::uint16_t, std::string> restarts_;
+    std::unordered_map<std::uint16_t, std::string> fixedRoutines_;
     struct ShellRoutine {
         std::uint16_t address;
         std::string name;

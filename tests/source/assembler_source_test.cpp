@@ -356,6 +356,9 @@ TEST(AssemblerSource, WritesCharactersPicturesAndNamedLabels)
          "C93005" "4D617A6500" "CD8940C9", {"ionPutSprite:", "\tcall ionPutSprite\n"}, {}},
         {"MirageOS's library by MirageOS's names",
          "C901" + std::string(60, 'F') + "4A6F6200" "CD9240C9", {"\tcall ifastcopy\n"}, {}},
+        {"the OS's error handler calls by the SDK's names",
+         // ld hl,9D9Ch ; call 59h ; call 5Ch ; ret ; 9D9C: ret
+         "219C9DCD5900CD5C00C9C9", {"\tcall APP_PUSH_ERRORH\n", "\tcall APP_POP_ERRORH\n"}, {}},
         {"without a shell's header a call below 8000h is a number",
          "CD8940C9", {"\tcall 4089h\n"}, {"isprite", "ionPutSprite"}},
         // Labels.
