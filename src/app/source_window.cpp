@@ -72,6 +72,13 @@ protected:
     void highlightBlock(const QString& line) override
     {
         const QByteArray utf8 = line.toUtf8();
+        const std::vector<SourceToken> tokens =
+            lexer_.tokens(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        if (utf8.size() == line.size()) { // ASCII: a byte is a unit
+            for (const SourceToken& token : tokens)
+                setFormat(static_cast<int>(token.start), static_cast<int>(token.length), formatOf(token.kind));
+            return;
+        }
         // The lexer counts UTF-8 bytes; the block counts UTF-16 units.
         std::vector<int> unitAt(static_cast<std::size_t>(utf8.size()) + 1);
         int unit = 0;
@@ -82,7 +89,7 @@ protected:
                 unit += c >= 0xF0 ? 2 : 1;
         }
         unitAt.back() = unit;
-        for (const SourceToken& token : lexer_.tokens(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())))) {
+        for (const SourceToken& token : tokens) {
             const int from = unitAt[token.start];
             setFormat(from, unitAt[token.start + token.length] - from, formatOf(token.kind));
         }
