@@ -296,6 +296,31 @@ void BM_PasteAndShow(benchmark::State& state)
 }
 BENCHMARK(BM_PasteAndShow)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The Source window filled from empty: the source of the program written
+// and every line of it coloured, as when a program is pasted into an empty
+// box with the window open. The box is emptied between runs, not timed.
+void BM_SourceWindowShowsAWholeSource(benchmark::State& state)
+{
+    Window window(static_cast<std::size_t>(state.range(0)));
+    window.form.showSourceWindow();
+    SourceWindow* source = window.form.sourceWindow();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.form.Text3->clear();
+        source->refresh();
+        QApplication::processEvents();
+        window.form.Text3->setPlainText(window.program);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        source->refresh();
+        source->repaint();
+        QApplication::processEvents();
+    }
+    state.counters["source lines"] = source->state().lineCount();
+}
+BENCHMARK(BM_SourceWindowShowsAWholeSource)->Arg(16383)->Unit(benchmark::kMillisecond);
+
 // The largest program a calculator holds (65,535 bytes of hex text) opened
 // from its file until its listing is on screen: what Ctrl+O costs at the
 // window's limit, above which files are refused before they are read. In

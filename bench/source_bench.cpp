@@ -14,6 +14,8 @@
 #include "analysis/analysis.h"
 #include "program_maker.h"
 #include "source/source_document.h"
+#include "source/source_lexer.h"
+#include "source/source_view_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -182,8 +184,28 @@ void BM_SourceConditionalChain4MiB(benchmark::State& state) { run(state, conditi
 void BM_SourceTextOnlyCorpusStyle(benchmark::State& state) { run(state, corpusProgram(), false); }
 void BM_SourceTextOnlyConditionalChain4MiB(benchmark::State& state) { run(state, conditionalChain(), false); }
 
+// The Source window's colours for every line of a program's source, as when
+// the whole source is shown: the lexer alone, the window's share aside.
+void BM_LexTheWholeSource(benchmark::State& state)
+{
+    SourceViewState view({loaded().commands, loaded().entryPoints, loaded().names});
+    view.setProgram(randomProgram(loaded().commands, ProgramBytes, 7));
+    SourceLexer lexer;
+    lexer.setNamesOf(view);
+    std::size_t tokens = 0;
+    for (auto _ : state) {
+        tokens = 0;
+        for (std::uint32_t line = 0; line < view.lineCount(); ++line)
+            tokens += lexer.tokens(view.lineText(line)).size();
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.counters["lines"] = view.lineCount();
+    state.counters["tokens"] = static_cast<double>(tokens);
+}
+
 BENCHMARK(BM_AnalysisConditionalChain4MiB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SourceRandomInstructions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LexTheWholeSource)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceAllCode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceRandomBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceCorpusStyle)->Unit(benchmark::kMillisecond);

@@ -8,12 +8,14 @@
 #include "app/program_text_box.h"
 #include "app/search_window.h"
 #include "core/file_read.h"
+#include "core/platform.h"
 #include "core/text.h"
 #include "decompiler/decompile.h"
 #include "decompiler/error_location.h"
 #include "decompiler/program_digits.h"
 #include "files/file_form.h"
 #include "files/program_choice.h"
+#include "files/program_open.h"
 #include "files/program_name.h"
 #include "files/safe_write.h"
 #include "source/assembler_source.h"
@@ -252,17 +254,20 @@ bool Form1::openProgram(const QString& path)
     // megabytes is refused before it is read.
     const FileRead file = readRegularFile(QFile::encodeName(path).toStdString(), files::MaxWindowFileSize);
     if (!file.ok())
-        return refuse(fromBytes(readProblem(file, files::MaxWindowFileSize, "calculator program")) + '.');
+        return refuse(fromBytes(files::openingProblem(file, files::MaxWindowFileSize)) + '.');
     const QByteArray bytes = QByteArray::fromStdString(file.bytes);
     const std::optional<std::string> variable = chooseProgram(bytes, path);
     if (!variable)
         return false;
-    files::DocumentResult read = files::readDocument(bytesOf(bytes), files::HexTextRule::WholeBytes, *variable);
+    files::ProgramOpening opening;
+    opening.variableName = *variable;
+    opening.limit = files::MaxWindowFileSize;
+    opening.calculatorSized = true; // it is edited and saved
+    files::OpenedProgram read = files::openProgram(bytesOf(bytes), opening);
     if (!read.ok())
-        return refuse(fromBytes(read.problem));
+        return refuse(fromBytes(read.problem) +
+                      (read.refusal == files::OpenedProgram::Refusal::LargerThanMemory ? QStringLiteral(".") : QString()));
     const files::Program& program = read.document.program;
-    if (const std::string problem = files::programSizeProblem(program.digits.size() / 2); !problem.empty())
-        return refuse(fromBytes(problem) + '.');
 
     DecompileResult decoded;
     if (Option1[1]->isChecked()) {
@@ -435,7 +440,7 @@ bool Form1::exportRawBytes(const QString& path)
     }
     // The AsmComp token in front, as an assembler writes a program's binary:
     // the file opens again as a compiled program, here and in quorvel-cli.
-    written.bytes.insert(written.bytes.begin(), {0xBB, 0x6D});
+    written.bytes.insert(written.bytes.begin(), platform::AsmCompTokenBytes.begin(), platform::AsmCompTokenBytes.end());
     if (!writeFile(path, written.bytes, SaveTitle))
         return false;
     dialogs_->message(this, SaveTitle,

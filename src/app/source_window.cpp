@@ -2,10 +2,11 @@
 
 #include "analysis/marks_file.h"
 #include "app/latin1.h"
-#include "core/platform.h"
 #include "core/file_read.h"
 #include "files/program_file.h"
 #include "files/safe_write.h"
+#include "source/assembled_program.h"
+#include "source/source_lexer.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSet>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTimer>
@@ -37,8 +37,6 @@ const QString Title = QStringLiteral("Source");
 // The source, comments and names are UTF-8; the program text is hex digits.
 QString text8(const std::string& text) { return QString::fromStdString(text); }
 
-bool isWordCharacter(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
-
 QTextCharFormat charFormat(const QColor& colour, bool bold = false, bool italic = false)
 {
     QTextCharFormat f;
@@ -53,7 +51,8 @@ QTextCharFormat charFormat(const QColor& colour, bool bold = false, bool italic 
 
 // ---- Colours ----------------------------------------------------------------------
 
-// Labels, instructions, data, names and comments each in a colour of their own.
+// Labels, instructions, data, names and comments each in a colour of their
+// own; which piece of a line is which, the lexer says.
 class SourceHighlighter : public QSyntaxHighlighter {
 public:
     explicit SourceHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
@@ -61,11 +60,7 @@ public:
     // The names of the source about to be shown. Lines are coloured as they
     // come in; a line that stays the same keeps its colours, since a name
     // that changes what it is changes the text of the lines that use it.
-    void setNames(QSet<QString> labels, QSet<QString> names)
-    {
-        labels_ = std::move(labels);
-        names_ = std::move(names);
-    }
+    void setNamesOf(const SourceViewState& state) { lexer_.setNamesOf(state); }
 
     const QTextCharFormat label = charFormat(QColor(0, 0, 160), true);
     const QTextCharFormat instruction = charFormat(QColor(112, 0, 112));
@@ -76,65 +71,45 @@ public:
 protected:
     void highlightBlock(const QString& line) override
     {
-        qsizetype end = line.size();
-        bool inString = false;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            if (line[i] == QLatin1Char('"'))
-                inString = !inString;
-            if (line[i] == QLatin1Char(';') && !inString) {
-                end = i;
-                setFormat(static_cast<int>(i), static_cast<int>(line.size() - i), comment);
-                break;
-            }
+        const QByteArray utf8 = line.toUtf8();
+        const std::vector<SourceToken> tokens =
+            lexer_.tokens(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        if (utf8.size() == line.size()) { // ASCII: a byte is a unit
+            for (const SourceToken& token : tokens)
+                setFormat(static_cast<int>(token.start), static_cast<int>(token.length), formatOf(token.kind));
+            return;
         }
-        const QString code = line.left(end);
-        // A label or a name's definition starts the line.
-        qsizetype i = 0;
-        if (!code.isEmpty() && isWordCharacter(code[0])) {
-            while (i < code.size() && isWordCharacter(code[i]))
-                ++i;
-            setFormat(0, static_cast<int>(i), labels_.contains(code.left(i)) ? label : name);
+        // The lexer counts UTF-8 bytes; the block counts UTF-16 units.
+        std::vector<int> unitAt(static_cast<std::size_t>(utf8.size()) + 1);
+        int unit = 0;
+        for (qsizetype byte = 0; byte < utf8.size(); ++byte) {
+            unitAt[static_cast<std::size_t>(byte)] = unit;
+            const auto c = static_cast<unsigned char>(utf8[byte]);
+            if ((c & 0xC0) != 0x80) // a sequence's first byte: four-byte ones are two units
+                unit += c >= 0xF0 ? 2 : 1;
         }
-        // The instruction or directive.
-        while (i < code.size() && !isWordCharacter(code[i]))
-            ++i;
-        qsizetype wordEnd = i;
-        while (wordEnd < code.size() && isWordCharacter(code[wordEnd]))
-            ++wordEnd;
-        const QString mnemonic = code.mid(i, wordEnd - i).toLower();
-        static const QSet<QString> DataWords{"db", "dw", "ds", "defb", "defw", "defm", "defs", "equ", "org"};
-        if (!mnemonic.isEmpty())
-            setFormat(static_cast<int>(i), static_cast<int>(wordEnd - i),
-                      DataWords.contains(mnemonic) ? data : instruction);
-        // Operands: strings are data, names are labels or names.
-        inString = false;
-        for (qsizetype at = wordEnd; at < code.size();) {
-            if (code[at] == QLatin1Char('"')) {
-                qsizetype close = code.indexOf(QLatin1Char('"'), at + 1);
-                close = close < 0 ? code.size() : close + 1;
-                setFormat(static_cast<int>(at), static_cast<int>(close - at), data);
-                at = close;
-                continue;
-            }
-            if (!isWordCharacter(code[at]) || (at > 0 && isWordCharacter(code[at - 1]))) {
-                ++at;
-                continue;
-            }
-            qsizetype stop = at;
-            while (stop < code.size() && isWordCharacter(code[stop]))
-                ++stop;
-            const QString word = code.mid(at, stop - at);
-            if (labels_.contains(word))
-                setFormat(static_cast<int>(at), static_cast<int>(stop - at), label);
-            else if (names_.contains(word))
-                setFormat(static_cast<int>(at), static_cast<int>(stop - at), name);
-            at = stop;
+        unitAt.back() = unit;
+        for (const SourceToken& token : tokens) {
+            const int from = unitAt[token.start];
+            setFormat(from, unitAt[token.start + token.length] - from, formatOf(token.kind));
         }
     }
 
 private:
-    QSet<QString> labels_;
-    QSet<QString> names_;
+    const QTextCharFormat& formatOf(SourceToken::Kind kind) const
+    {
+        switch (kind) {
+        case SourceToken::Kind::Label: return label;
+        case SourceToken::Kind::Name: return name;
+        case SourceToken::Kind::Data: return data;
+        case SourceToken::Kind::Comment: return comment;
+        case SourceToken::Kind::Instruction:
+        case SourceToken::Kind::Directive: break;
+        }
+        return instruction;
+    }
+
+    SourceLexer lexer_;
 };
 
 // ---- The text and its margin ------------------------------------------------------
@@ -408,33 +383,19 @@ void SourceWindow::showSource()
     lines.reserve(static_cast<qsizetype>(document.lines.size()));
     for (std::uint32_t i = 0; i < state_.lineCount(); ++i)
         lines << text8(std::string(state_.lineText(i)));
-    QSet<QString> labels;
-    for (const auto& [label, line] : document.labelLines)
-        labels.insert(text8(label));
-    QSet<QString> names;
-    for (std::uint32_t i = 0; i < state_.lineCount(); ++i) {
-        const std::string_view line = state_.lineText(i);
-        if (const std::optional<EquateLine> equate = equateLine(line))
-            names.insert(text8(std::string(equate->name)));
-        if (document.lines[i].length > 0)
-            break; // the equates come before the program's first byte
-    }
-
-    highlighter_->setNames(std::move(labels), std::move(names));
+    highlighter_->setNamesOf(state_);
     // Only the lines that differ are replaced: a keystroke changes a few, and
     // the caret, the scroll position and the colours of the rest stay.
     QTextDocument* shown = text->document();
     const int oldCount = shown->blockCount();
     const int newCount = static_cast<int>(lines.size());
-    int first = 0;
-    while (first < oldCount && first < newCount && shown->findBlockByNumber(first).text() == lines[first])
-        ++first;
-    int oldLast = oldCount - 1;
-    int newLast = newCount - 1;
-    while (oldLast >= first && newLast >= first && shown->findBlockByNumber(oldLast).text() == lines[newLast]) {
-        --oldLast;
-        --newLast;
-    }
+    const ChangedLines changed = changedLines(
+        static_cast<std::size_t>(oldCount), static_cast<std::size_t>(newCount), [&](std::size_t before, std::size_t after) {
+            return shown->findBlockByNumber(static_cast<int>(before)).text() == lines[static_cast<qsizetype>(after)];
+        });
+    const int first = static_cast<int>(changed.first);
+    const int oldLast = first + static_cast<int>(changed.removed) - 1;
+    const int newLast = first + static_cast<int>(changed.added) - 1;
     showing_ = true;
     if (shown->isEmpty() || newCount == 0) {
         text->setPlainText(lines.join(QLatin1Char('\n')));
@@ -981,46 +942,24 @@ void SourceWindow::assembleIntoProgram()
                       .arg(text8(first.message)));
         return;
     }
-    std::vector<std::uint8_t> bytes = result.bytes;
-    std::uint32_t origin = result.origin;
-    // A source written for the calculator's Asm( starts with the AsmComp token
-    // two bytes before the program; the program text holds what follows it.
-    if (origin + 2 == platform::LoadAddress && files::isAssembledProgram(bytes)) {
-        bytes.erase(bytes.begin(), bytes.begin() + 2);
-        origin = platform::LoadAddress;
-    }
-    if (origin != platform::LoadAddress && !bytes.empty()) {
+    const AssembledProgram program = assembledProgram(result, assembler::Options().fileName);
+    if (!program.startsAtLoadAddress()) {
         showErrors({});
         setStatus(QStringLiteral("The source starts at %1h; a program starts at 9D95h (org 9D95h). "
                                  "The program text is as it was.")
-                      .arg(origin, 4, 16, QLatin1Char('0')));
+                      .arg(program.start, 4, 16, QLatin1Char('0')));
         return;
-    }
-    std::string digits;
-    digits.reserve(bytes.size() * 2);
-    for (const std::uint8_t byte : bytes) {
-        static constexpr char Hex[] = "0123456789ABCDEF";
-        digits += Hex[byte >> 4];
-        digits += Hex[byte & 15];
-    }
-    // Which line gave which bytes: the corrections follow their lines there.
-    std::vector<AssembledLine> lines;
-    const std::string mainFile = assembler::Options().fileName;
-    for (const assembler::ListingLine& line : result.listing) {
-        if (line.file != mainFile || line.line == 0 || line.bytes.empty() || line.address < platform::LoadAddress)
-            continue;
-        lines.push_back({line.line - 1, line.address - platform::LoadAddress, static_cast<std::uint32_t>(line.bytes.size())});
     }
     showErrors({});
     edited_ = false;
-    state_.adoptEdits(source.toStdString(), lines, digits);
+    state_.adoptEdits(source.toStdString(), program.lines, program.digits);
     // One step of the program box's undo.
     putProgramDigits();
     showSource();
     updateTitle();
     // A value the two expression rules read differently is built, and said:
     // the user learns which reading the bytes follow, as the listing says it.
-    QString status = QStringLiteral("Assembled: %1 bytes.").arg(bytes.size());
+    QString status = QStringLiteral("Assembled: %1 bytes.").arg(program.digits.size() / 2);
     std::size_t warnings = 0;
     const assembler::Error* first = nullptr;
     for (const assembler::Error& warning : result.warnings)

@@ -42,6 +42,15 @@ enum class Dialect : std::uint8_t {
 // Where the calculator runs an assembly program, and where a source without org is placed.
 inline constexpr std::uint32_t ProgramStart = platform::LoadAddress;
 
+// What a word is to the assembler where an instruction may stand, spelt as
+// the source writes it with its leading '.' or '#' (case ignored): a
+// directive that lays down bytes or gives a name its value ("db", ".dw",
+// "equ", "org", ".fill"), another directive ("#define", ".if", "bcall",
+// ".list"), or neither. The assembler's own table answers, so that a reader
+// of sources (the Source window's colours) never disagrees with it.
+enum class DirectiveUse : std::uint8_t { None, Data, Control };
+DirectiveUse directiveUse(std::string_view word);
+
 // One line of the side-by-side listing: the address and the bytes a source
 // line gave.
 struct ListingLine {

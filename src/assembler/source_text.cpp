@@ -143,6 +143,30 @@ Directive directiveNamed(std::string_view lower)
     return found == names.end() ? Directive::None : found->second;
 }
 
+} // namespace quorvel::assembler::detail
+
+namespace quorvel::assembler {
+
+DirectiveUse directiveUse(std::string_view word)
+{
+    using detail::Directive;
+    switch (detail::directiveNamed(detail::lowerCase(word))) {
+    case Directive::None: return DirectiveUse::None;
+    case Directive::Org:
+    case Directive::Bytes:
+    case Directive::Words:
+    case Directive::Fill:
+    case Directive::Block:
+    case Directive::Equ:
+    case Directive::Align: return DirectiveUse::Data;
+    default: return DirectiveUse::Control;
+    }
+}
+
+} // namespace quorvel::assembler
+
+namespace quorvel::assembler::detail {
+
 bool isConditional(Directive directive)
 {
     return directive == Directive::If || directive == Directive::IfDef || directive == Directive::IfNotDef ||

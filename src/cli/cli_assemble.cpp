@@ -8,10 +8,12 @@
 #include "cli/options.h"
 #include "core/executable_folder.h"
 #include "core/file_read.h"
+#include "core/text.h"
 #include "files/file_form.h"
 #include "files/program_file.h"
 #include "files/program_name.h"
 #include "files/safe_write.h"
+#include "source/assembled_program.h"
 
 #include <algorithm>
 #include <cctype>
@@ -152,18 +154,6 @@ std::string defaultOutput(const std::string& source, files::FileForm form)
                            : form == files::FileForm::HexText  ? ".hex"
                                                                : ".bin");
     return path.string();
-}
-
-std::string hexDigits(const std::uint8_t* bytes, std::size_t count)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(count * 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        text += Digits[bytes[i] >> 4];
-        text += Digits[bytes[i] & 15];
-    }
-    return text;
 }
 
 // The error as compilers print it: place and message, the line (a window of
@@ -377,19 +367,19 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
         return ExitStatus::Usage;
     // Warnings and notes first: the errors' count ends the report.
     std::vector<assembler::Error> warnings = result.warnings;
-    if (form == files::FileForm::ProgramFile && result.ok() && !result.bytes.empty()) {
-        const bool token = files::isAssembledProgram(result.bytes);
-        if (result.origin != assembler::ProgramStart && !(token && result.origin == assembler::ProgramStart - 2)) {
-            assembler::Error warning;
-            warning.file = assemblerOptions.fileName;
-            warning.severity = assembler::Error::Severity::Warning;
-            char origin[8];
-            std::snprintf(origin, sizeof origin, "%04Xh", result.origin);
-            warning.message = std::string("the program starts at ") + origin +
-                              ", but the calculator runs a program from 9D95h (org 9D93h with the token "
-                              "BB 6D before it, or org 9D95h)";
-            warnings.push_back(std::move(warning));
-        }
+    std::optional<AssembledProgram> program;
+    if (result.ok())
+        program = assembledProgram(result, assemblerOptions.fileName);
+    if (form == files::FileForm::ProgramFile && program && !program->startsAtLoadAddress()) {
+        assembler::Error warning;
+        warning.file = assemblerOptions.fileName;
+        warning.severity = assembler::Error::Severity::Warning;
+        char origin[8];
+        std::snprintf(origin, sizeof origin, "%04Xh", result.origin);
+        warning.message = std::string("the program starts at ") + origin +
+                          ", but the calculator runs a program from 9D95h (org 9D93h with the token "
+                          "BB 6D before it, or org 9D95h)";
+        warnings.push_back(std::move(warning));
     }
     for (const assembler::Error& warning : warnings)
         printError(warning);
@@ -420,11 +410,9 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     }
 
     // A program file and hex text hold the program the OS loads at 9D95h; the
-    // AsmComp token before it (BB 6D), if the source has one, is the file's own.
-    const std::vector<std::uint8_t>& bytes = result.bytes;
-    const bool token = files::isAssembledProgram(bytes);
-    const std::size_t skip = form != files::FileForm::RawBytes && token ? 2 : 0;
-    const std::string digits = hexDigits(bytes.data() + skip, bytes.size() - skip);
+    // AsmComp token before it (BB 6D), if the source has one, is the file's
+    // own. Raw bytes are the assembler's, token and all.
+    const std::string digits = form == files::FileForm::RawBytes ? hexDigits(result.bytes) : program->digits;
     if (form == files::FileForm::ProgramFile)
         if (const std::string problem = files::memoryLimitProblem(digits.size() / 2); !problem.empty())
             return failure(assemblerOptions.fileName + ": " + problem);

@@ -3,6 +3,7 @@
 #include "cli/output.h"
 #include "core/file_read.h"
 #include "files/calculator_file.h"
+#include "files/program_open.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,8 +69,7 @@ bool readBounded(int descriptor, std::size_t limit, std::string& bytes)
 // that) before it was read.
 void reportGrownTooLarge(const std::string& shownName)
 {
-    errorLine(shownName + ": is larger than any calculator program (more than " + std::to_string(files::MaxFileSize) +
-              " bytes)");
+    errorLine(shownName + ": " + files::grownTooLargeProblem(files::MaxFileSize));
 }
 
 } // namespace
@@ -110,7 +110,7 @@ OpenedFile openChecked(const std::string& source, const std::string& shownName)
         opened.size = refused.size;
         return opened;
     }
-    errorLine("cannot read " + shownName + ": " + readProblem(refused, files::MaxFileSize, "calculator program"));
+    errorLine("cannot read " + shownName + ": " + files::openingProblem(refused, files::MaxFileSize));
     opened.exitStatus = refused.outcome == FileRead::Outcome::TooLarge ? ExitBadFile : ExitCannotRead;
     return opened;
 }
@@ -137,36 +137,24 @@ std::optional<std::string> readWhole(OpenedFile& opened, const std::string& show
 ProgramInput programFrom(const std::string& bytes, const std::string& shownName, bool standardInput,
                          files::HexTextRule rule, std::string_view variableName = {})
 {
-    if (bytes.size() > files::MaxFileSize) { // a stream, cut off once past the limit
-        reportGrownTooLarge(shownName);
+    files::ProgramOpening opening;
+    opening.rule = rule;
+    opening.variableName = variableName;
+    opening.limit = files::MaxFileSize;
+    files::OpenedProgram opened = files::openProgram(bytes, opening);
+    if (opened.refusal == files::OpenedProgram::Refusal::WithoutNames)
+        opened.problem += "; --var picks a program of a TI-83 Plus file";
+    if (!opened.ok()) {
+        errorLine(shownName + ": " + opened.problem);
         return failed(ExitBadFile);
     }
-    files::ReadResult result;
-    if (variableName.empty()) {
-        result = files::readProgram(bytes, rule);
-    } else if (const std::span start(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-               !files::isCalculatorFile(start)) {
-        result.problem = std::string(files::isAssembledProgram(start) ? "is an assembled program" : "is hex text") +
-                         ", one program without a name; --var picks a program of a TI-83 Plus file";
-    } else {
-        files::DocumentResult document = files::readDocument(bytes, rule, variableName);
-        result.program = std::move(document.document.program);
-        result.problem = std::move(document.problem);
-    }
-    // A listing of hex text as typed takes what it can, but an input without a
-    // whole byte is refused as every command refuses it.
-    if (result.ok() && result.program.digits.empty())
-        result = files::readProgram(bytes, files::HexTextRule::WholeBytes);
-    if (!result.ok()) {
-        errorLine(shownName + ": " + result.problem);
-        return failed(ExitBadFile);
-    }
+    files::Program& program = opened.document.program;
     // Notes on standard input read as they always have (the program's name,
     // then "the last digit, 7, ..."); a file's name their source.
-    for (const std::string& note : result.program.notes)
+    for (const std::string& note : program.notes)
         errorLine((standardInput ? "" : shownName + ": ") + note);
     ProgramInput input;
-    input.program = std::move(result.program);
+    input.program = std::move(program);
     input.shownName = shownName;
     return input;
 }

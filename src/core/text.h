@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,19 @@ inline unsigned hexDigitValue(char c)
 inline std::uint8_t hexByte(std::string_view text)
 {
     return static_cast<std::uint8_t>(hexDigitValue(text[0]) * 16 + hexDigitValue(text[1]));
+}
+
+// Bytes as the program text writes them: two upper-case hex digits each.
+inline std::string hexDigits(std::span<const std::uint8_t> bytes)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.resize(bytes.size() * 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text[2 * i] = Digits[bytes[i] >> 4];
+        text[2 * i + 1] = Digits[bytes[i] & 15];
+    }
+    return text;
 }
 
 } // namespace quorvel

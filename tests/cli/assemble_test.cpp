@@ -63,6 +63,17 @@ TEST(CliAssemble, WritesACompiledProgramFileBesideTheSource)
     EXPECT_EQ(readBinaryFile(cli.file("bare.8xp")), readBinaryFile(cli.file("hello.8xp")));
 }
 
+// BB 6D at 9D95h are the program's own first instructions (cp e, ld l,l),
+// not the token the file holds before it: they stay in the program.
+TEST(CliAssemble, KeepsAProgramsOwnFirstBytesThatSpellTheToken)
+{
+    const AssembleCli cli;
+    const ProcessResult hex = cli.run({"assemble", "--hex", "-"}, "\torg 9D95h\n\tcp e\n\tld l,l\n\tret\n");
+    EXPECT_EQ(hex.exitCode, 0) << hex.err;
+    EXPECT_EQ(hex.out, "BB6DC9\n");
+    EXPECT_EQ(hex.err, "");
+}
+
 TEST(CliAssemble, WritesHexTextRawBytesAndAListing)
 {
     const AssembleCli cli;
