@@ -307,10 +307,10 @@ void BM_SourceWindowShowsAWholeSource(benchmark::State& state)
     QApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        window.form.Text3->clear();
+        window.ui.Text3->clear();
         source->refresh();
         QApplication::processEvents();
-        window.form.Text3->setPlainText(window.program);
+        window.ui.Text3->setPlainText(window.program);
         QApplication::processEvents();
         state.ResumeTiming();
         source->refresh();
