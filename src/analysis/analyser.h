@@ -65,6 +65,11 @@ constexpr int MinCandidate = 3;
 constexpr int MaxJumpDepth = 2;
 // How many instructions after a pointer is loaded are searched for its use.
 constexpr int UseWindow = 16;
+// The most instructions of a routine that takes inline data read to see how
+// far it moves its return address on.
+constexpr int InlineRoutineWindow = 32;
+// The most bytes of inline data a routine's count is believed for.
+constexpr std::uint32_t MaxInlineData = 64;
 // The opcode of jp nn, which code writes in front of an address to install a
 // handler in a RAM vector.
 constexpr std::uint16_t JpOpcode = 0xC3;
@@ -184,11 +189,18 @@ private:
     // first thing: what follows a call to it is data it reads.
     bool popsReturnAddress(std::uint32_t offset) const;
 
+    // How many bytes of data after a call the routine at offset takes: it
+    // pops its return address and, on one straight path, moves it on by a
+    // fixed count ("inc hl", "ld de,4 / add ix,de") before it goes back
+    // through it ("jp (ix)", "push hl / ret"). Nothing when it does not tell.
+    std::optional<std::uint32_t> inlineLength(std::uint32_t offset) const;
+
     // The inline data after a call at offset to a routine that pops its
-    // return address: text up to its 0. Returns where the code goes on;
-    // nothing where the data is not text, whose length only running the
-    // routine would tell.
-    std::optional<std::uint32_t> inlineData(std::uint32_t at);
+    // return address: text up to its 0, else as many bytes as the routine
+    // moves its return address on (length, from inlineLength), else words
+    // pointing into the program. Returns where the code goes on; nothing
+    // where only running the routine would tell.
+    std::optional<std::uint32_t> inlineData(std::uint32_t at, std::optional<std::uint32_t> length);
 
     void follow();
 

@@ -71,7 +71,62 @@ bool Analyser::popsReturnAddress(std::uint32_t offset) const
     return true;
 }
 
-std::optional<std::uint32_t> Analyser::inlineData(std::uint32_t at)
+std::optional<std::uint32_t> Analyser::inlineLength(std::uint32_t offset) const
+{
+    std::optional<Instruction> instruction = offset < size_ ? decode(offset) : std::nullopt;
+    if (!instruction)
+        return std::nullopt;
+    Register taken = Register::HL;
+    if (instruction->facts->action == Action::Pop)
+        taken = instruction->facts->destination;
+    else if (instruction->facts->action != Action::ExchangeStack)
+        return std::nullopt;
+    std::optional<std::uint16_t> bc;
+    std::optional<std::uint16_t> de;
+    std::uint32_t moved = 0;
+    bool pushed = false;
+    std::uint32_t at = offset + instruction->length();
+    for (int step = 0; step < InlineRoutineWindow && at < size_; ++step) {
+        instruction = decode(at);
+        if (!instruction)
+            return std::nullopt;
+        const InstructionFacts& facts = *instruction->facts;
+        if (pushed)
+            return facts.flow == Flow::Return && !facts.conditional && moved > 0 ? std::optional(moved) : std::nullopt;
+        if (facts.flow == Flow::ComputedJump) {
+            const Register through = facts.indexRegister == Register::None ? Register::HL : facts.indexRegister;
+            return through == taken && moved > 0 ? std::optional(moved) : std::nullopt;
+        }
+        if (facts.flow != Flow::Next && facts.flow != Flow::Call && facts.flow != Flow::RomCall)
+            return std::nullopt;
+        // Handed in HL to a routine (_PutS leaves HL at the string's 0): how
+        // far it moves is the routine's to say.
+        if (taken == Register::HL && facts.flow != Flow::Next)
+            return std::nullopt;
+        if (facts.action == Action::Load && facts.operand == OperandKind::Word && facts.wordUse == WordUse::Value) {
+            if (facts.destination == Register::BC)
+                bc = instruction->operand;
+            else if (facts.destination == Register::DE)
+                de = instruction->operand;
+        }
+        if (facts.destination == taken) {
+            if (facts.action == Action::Increment)
+                ++moved;
+            else if (facts.action == Action::Add && facts.source == Register::DE && de)
+                moved += *de;
+            else if (facts.action == Action::Add && facts.source == Register::BC && bc)
+                moved += *bc;
+            else
+                return std::nullopt; // written some other way: only running it would tell
+        } else if (facts.action == Action::Push && facts.destination == taken) {
+            pushed = true;
+        }
+        at += facts.length;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> Analyser::inlineData(std::uint32_t at, std::optional<std::uint32_t> length)
 {
     // The routine reads what follows the call: printable characters up
     // to a 0 are its text, however few letters ("1:", "> ").
@@ -81,6 +136,22 @@ std::optional<std::uint32_t> Analyser::inlineData(std::uint32_t at)
     if (stop > at && stop < size_ && claim_[stop] == Free && byte(stop) == 0) {
         addData(at, stop + 1 - at, PieceKind::Text, true);
         return stop + 1;
+    }
+    // As many bytes as the routine moves its return address on: words, or
+    // bytes where they do not pair.
+    if (length && *length <= MaxInlineData && at + *length <= size_ && allFree(at, at + *length)) {
+        for (std::uint32_t i = 0; i < *length;) {
+            if (*length % 2 == 0) {
+                addWord(at + i);
+                if (const std::optional<std::uint32_t> data = inside(word(at + i), false))
+                    dataReferenced_[*data] = true;
+                i += 2;
+            } else {
+                addData(at + i, 1, PieceKind::Bytes);
+                ++i;
+            }
+        }
+        return at + *length;
     }
     // Arguments: addresses inside the program, a byte (a count) between them.
     std::uint32_t end = at;
@@ -156,7 +227,7 @@ void Analyser::follow()
             if (facts.flow == Flow::Call && facts.wordUse == WordUse::Target) {
                 const std::optional<std::uint32_t> target = inside(instruction->operand, false);
                 if (target && popsReturnAddress(*target)) {
-                    const std::optional<std::uint32_t> after = inlineData(next);
+                    const std::optional<std::uint32_t> after = inlineData(next, inlineLength(*target));
                     if (!after)
                         break;
                     offset = *after;

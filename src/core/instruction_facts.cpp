@@ -196,6 +196,13 @@ void findAction(const Parts& parts, InstructionFacts& facts)
     } else if (op == "xor" && operands.size() == 1) {
         facts.action = Action::Xor;
         facts.source = registerNamed(operands[0]);
+    } else if (op == "inc" && operands.size() == 1) {
+        facts.action = Action::Increment;
+        facts.destination = registerNamed(operands[0]);
+    } else if (op == "add" && operands.size() == 2) {
+        facts.action = Action::Add;
+        facts.destination = registerNamed(operands[0]);
+        facts.source = registerNamed(operands[1]);
     }
 }
 

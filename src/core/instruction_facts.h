@@ -62,6 +62,8 @@ enum class Action : std::uint8_t {
     BlockCopy,     // ldir, lddr: BC bytes from (HL) to (DE)
     TestA,         // or a, and a: A unchanged, the flags set from it
     Xor,           // xor r: A := A xor r (source)
+    Increment,     // inc r: destination + 1
+    Add,           // add destination,source (add hl,de; add ix,bc; add a,b)
 };
 
 struct InstructionFacts {

@@ -47,6 +47,9 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
         {"an address handed to the OS as the error handler (call 59h) is code",
          // ld hl,9D9Ch ; call 59h ; ret ; 9D9C: ld a,5 ; bcall(_PutC) ; ret
          "219C9D" "CD5900" "C9" "3E05EF0445C9", std::string(13, 'C')},
+        {"inline data as long as the routine moves its return address on, whatever it holds",
+         // call 9D9Dh ; dw 0,1 ; ret ; 9D9D: pop ix ; ld a,(ix+0) ; ld de,4 ; add ix,de ; jp (ix)
+         "CD9D9D" "00000100" "C9" "DDE1" "DD7E00" "110400" "DD19" "DDE9", "CCCDDDDC" + std::string(12, 'C')},
         {"an address loaded and pushed is code",
          // ld hl,9D9Ah ; push hl ; ret ; 9D9A: xor a ; ret
          "219A9DE5C9" "AFC9", "CCCCCCC"},
