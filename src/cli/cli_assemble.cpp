@@ -66,12 +66,22 @@ std::string setForm(AssembleOptions& options, files::FileForm form)
 }
 
 constexpr Option<AssembleOptions> AssembleOptionTable[] = {
-    {"-I", Takes::JoinedValue, [](AssembleOptions& options, const std::string& value) {
+    {"--hex", Takes::Nothing, {}, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::HexText); }},
+    {"--bin", Takes::Nothing, {}, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::RawBytes); },
+     Shown::OrPrevious},
+    {"--name", Takes::Value, "NAME", [](AssembleOptions& options, const std::string& value) { options.name = value; return std::string(); }},
+    {"-o", Takes::Value, "OUT", [](AssembleOptions& options, const std::string& value) { options.output = value; return std::string(); }},
+    {"--listing", Takes::Nothing, {}, [](AssembleOptions& options, const std::string&) { options.listing = true; return std::string(); }},
+    {"-I", Takes::JoinedValue, "DIR",
+     [](AssembleOptions& options, const std::string& value) {
          options.includeFolders.emplace_back(value);
          return std::string();
-     }},
-    {"-D", Takes::JoinedValue, [](AssembleOptions& options, const std::string& value) { return addDefine(value, options); }},
-    {"--dialect", Takes::Value, [](AssembleOptions& options, const std::string& value) {
+     },
+     Shown::Repeated},
+    {"-D", Takes::JoinedValue, "NAME[=VALUE]",
+     [](AssembleOptions& options, const std::string& value) { return addDefine(value, options); }, Shown::Repeated},
+    {"--dialect", Takes::Value, "ti|pasmo",
+     [](AssembleOptions& options, const std::string& value) {
          if (value == "ti")
              options.dialect = assembler::Dialect::Ti;
          else if (value == "pasmo")
@@ -80,12 +90,8 @@ constexpr Option<AssembleOptions> AssembleOptionTable[] = {
              return "--dialect takes ti (TASM and spasm: left to right) or pasmo (C precedence), not '" +
                     printable(value) + "'";
          return std::string();
-     }},
-    {"--hex", Takes::Nothing, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::HexText); }},
-    {"--bin", Takes::Nothing, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::RawBytes); }},
-    {"--listing", Takes::Nothing, [](AssembleOptions& options, const std::string&) { options.listing = true; return std::string(); }},
-    {"--name", Takes::Value, [](AssembleOptions& options, const std::string& value) { options.name = value; return std::string(); }},
-    {"-o", Takes::Value, [](AssembleOptions& options, const std::string& value) { options.output = value; return std::string(); }},
+     },
+     Shown::OnNextLine},
 };
 constexpr CommandLine<AssembleOptions> AssembleLine{"assemble", AssembleOptionTable, "assemble takes one FILE",
                                                     "assemble needs a FILE of assembler source (or - for standard input)",
@@ -249,6 +255,8 @@ void printListing(Output& out, const std::vector<assembler::ListingLine>& listin
 }
 
 } // namespace
+
+std::string assembleSynopsis() { return synopsis(AssembleLine); }
 
 ExitStatus assembleCommand(const Context& context, const std::vector<std::string>& arguments)
 {

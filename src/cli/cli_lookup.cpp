@@ -4,6 +4,7 @@
 #include "cli/cli_input.h"
 #include "cli/cli_tables.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "core/executable_folder.h"
 #include "construct/command_builder.h"
 #include "core/platform.h"
@@ -32,6 +33,10 @@ std::string joined(const std::vector<std::string>& words)
 }
 
 } // namespace
+
+std::string decodeSynopsis() { return operandSynopsis("decode", "HEX", false); }
+std::string encodeSynopsis() { return operandSynopsis("encode", "COMMAND", false); }
+std::string searchSynopsis() { return operandSynopsis("search", "PREFIX", true); }
 
 ExitStatus decodeCommand(const Context& context, const std::vector<std::string>& arguments)
 {

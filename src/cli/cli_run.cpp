@@ -67,34 +67,37 @@ std::optional<T> numberOf(const std::string& text)
 }
 
 constexpr Option<RunOptions> RunOptionTable[] = {
-    {"--keys", Takes::Value, [](RunOptions& options, const std::string& value) { return readKeys(value, options.keys); }},
-    {"--seconds", Takes::Value, [](RunOptions& options, const std::string& value) {
+    {"--keys", Takes::Value, "LIST", [](RunOptions& options, const std::string& value) { return readKeys(value, options.keys); }},
+    {"--seconds", Takes::Value, "S", [](RunOptions& options, const std::string& value) {
          const std::optional<double> seconds = numberOf<double>(value);
          if (!seconds || !(*seconds > 0) || *seconds > 3600)
              return "--seconds takes calculator seconds above 0, at most 3600 ('" + printable(value) + "')";
          options.seconds = *seconds;
          return std::string();
      }},
-    {"--var", Takes::Value, [](RunOptions& options, const std::string& value) {
+    {"--var", Takes::Value, "NAME=VALUE", [](RunOptions& options, const std::string& value) {
          const std::size_t equals = value.find('=');
          if (equals == std::string::npos || equals == 0)
              return "--var takes NAME=VALUE ('" + printable(value) + "')";
          options.variables.emplace_back(value.substr(0, equals), value.substr(equals + 1));
          return std::string();
      }},
-    {"--screen", Takes::Value, [](RunOptions& options, const std::string& value) {
+    {"--screen", Takes::Value, "OUT.png", [](RunOptions& options, const std::string& value) {
          options.screen = value;
          return std::string();
      }},
-    {"--scale", Takes::Value, [](RunOptions& options, const std::string& value) {
+    {"--scale", Takes::Value, "N",
+     [](RunOptions& options, const std::string& value) {
          const std::optional<int> scale = numberOf<int>(value);
          if (!scale || *scale < 1 || *scale > 16)
              return "--scale takes a whole number from 1 to 16 ('" + printable(value) + "')";
          options.scale = *scale;
          return std::string();
-     }},
-    {"--text", Takes::Nothing, [](RunOptions& options, const std::string&) { options.text = true; return std::string(); }},
-    {"--trace", Takes::Nothing, [](RunOptions& options, const std::string&) { options.trace = true; return std::string(); }},
+     },
+     Shown::WithPrevious},
+    {"--text", Takes::Nothing, {}, [](RunOptions& options, const std::string&) { options.text = true; return std::string(); },
+     Shown::OnNextLine},
+    {"--trace", Takes::Nothing, {}, [](RunOptions& options, const std::string&) { options.trace = true; return std::string(); }},
 };
 constexpr CommandLine<RunOptions> RunLine{"run", RunOptionTable, "run takes one FILE",
                                           "run needs a FILE with the program (or - for standard input)",
@@ -129,6 +132,8 @@ std::string traceLine(const simulator::TraceLine& line)
 }
 
 } // namespace
+
+std::string runSynopsis() { return synopsis(RunLine); }
 
 ExitStatus runCommand(const Context& context, const std::vector<std::string>& arguments)
 {
