@@ -19,7 +19,7 @@ Result Assembler::run(std::string_view source, std::optional<std::uint32_t> star
         Define definition;
         definition.name = name;
         definition.body = value;
-        defines_[lowerCase(name)] = std::move(definition);
+        defines_[lowerCased(name)] = std::move(definition);
     }
     // Room for what a source of this size holds, so that the arrays are not
     // copied as they grow (pages not used are never touched).
@@ -205,12 +205,11 @@ void Assembler::errorIn(const Statement& statement, std::size_t sequence, std::u
 } // namespace detail
 
 using detail::Assembler;
-using detail::lowerCase;
 
 
 std::string builtInShell(std::string_view includeName)
 {
-    const std::string lower = lowerCase(std::filesystem::path(includeName).filename().string());
+    const std::string lower = lowerCased(std::filesystem::path(includeName).filename().string());
     if (lower == "ion.inc")
         return "ion";
     if (lower == "mirage.inc" || lower == "mirageos.inc")

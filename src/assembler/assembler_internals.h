@@ -7,6 +7,7 @@
 #include "assembler/assembler.h"
 #include "assembler/encoder.h"
 #include "assembler/expression.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <memory>
@@ -37,7 +38,6 @@ constexpr std::size_t LineWindow = 120;
 constexpr std::size_t QuotedText = 60;
 constexpr std::uint32_t AddressSpace = 0x10000;
 
-std::string lowerCase(std::string_view text);
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r'; }
 

@@ -1,6 +1,7 @@
 #include "assembler/encoder.h"
 
 #include "assembler/expression.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <mutex>
@@ -8,15 +9,6 @@
 namespace quorvel::assembler {
 
 namespace {
-
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 
 // A fixed number as the table writes it in a command: "38h", "0a0h", "7", "0".
@@ -81,8 +73,8 @@ Encoder::Encoder(const CommandSet& commands)
                 bytes.low = static_cast<std::int8_t>(at);
             else if (text == "YY")
                 bytes.high = static_cast<std::int8_t>(at);
-            else if (text.size() == 2 && digitValue(text[0]) < 16 && digitValue(text[1]) < 16)
-                bytes.bytes[at] = static_cast<std::uint8_t>(digitValue(text[0]) * 16 + digitValue(text[1]));
+            else if (const HexRead<std::uint8_t> byte = readHexByte(text); text.size() == 2 && byte.ok())
+                bytes.bytes[at] = byte.value;
             else
                 usable = false;
         }
@@ -95,7 +87,7 @@ Encoder::Encoder(const CommandSet& commands)
                 romCallRow_ = row;
             continue;
         }
-        const std::string text = lowerCase(record.Mnemonic);
+        const std::string text = lowerCased(record.Mnemonic);
         const std::size_t space = text.find(' ');
         const std::string operation = text.substr(0, space);
         operations_.insert(operation);

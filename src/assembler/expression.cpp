@@ -1,16 +1,12 @@
 #include "assembler/expression.h"
 
+#include "core/text.h"
+
 namespace quorvel::assembler {
 
 int digitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
+    return isHexDigit(c) ? static_cast<int>(hexDigitValue(c)) : 99;
 }
 
 namespace {
@@ -198,7 +194,7 @@ private:
         }
         if (c == '$') {
             std::size_t end = at_ + 1;
-            while (end < text_.size() && digitValue(text_[end]) < 16)
+            while (end < text_.size() && isHexDigit(text_[end]))
                 ++end;
             if (end == at_ + 1) {
                 ++at_;
@@ -336,8 +332,8 @@ std::optional<std::uint8_t> literalCharacter(std::string_view text, std::size_t&
     case 'X': {
         int value = 0;
         int digits = 0;
-        while (digits < 2 && at < text.size() && digitValue(text[at]) < 16) {
-            value = value * 16 + digitValue(text[at++]);
+        while (digits < 2 && at < text.size() && isHexDigit(text[at])) {
+            value = value * 16 + static_cast<int>(hexDigitValue(text[at++]));
             ++digits;
         }
         if (digits == 0)

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "core/platform.h"
+#include "core/text.h"
 #include "source/source_document.h"
 
 #include <algorithm>
@@ -31,14 +32,6 @@ std::string hexNumber(unsigned value, int digits)
     return (text[0] >= 'A' ? "0" : "") + std::string(text);
 }
 
-// An address as the comments write it: C000h.
-std::string plainHex(unsigned value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04Xh", value);
-    return text;
-}
-
 // A count as the comments write it: 8,811.
 std::string thousands(std::size_t value)
 {
@@ -59,7 +52,7 @@ std::string fixedText(std::string text)
         if (text[i] != 'H' || i == 0)
             continue;
         std::size_t start = i;
-        while (start > 0 && std::isxdigit(static_cast<unsigned char>(text[start - 1])))
+        while (start > 0 && isHexDigit(text[start - 1]))
             --start;
         const bool wordStart = start == 0 || !std::isalnum(static_cast<unsigned char>(text[start - 1]));
         if (start < i && wordStart && std::isdigit(static_cast<unsigned char>(text[start])))
@@ -98,7 +91,7 @@ bool isAddressLabel(std::string_view name)
             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
         });
         if (same && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                                [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+                                isHexDigit))
             return true;
     }
     return false;
@@ -361,9 +354,7 @@ private:
     {
         if (const auto user = userLabels_.find(offset); user != userLabels_.end())
             return user->second;
-        char text[8];
-        std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(addressOf(offset)));
-        return std::string(LabelPrefixes[prefixOf(offset)]) + text;
+        return std::string(LabelPrefixes[prefixOf(offset)]) + hexWordDigits(addressOf(offset));
     }
 
     // The label text for an offset inside the program, used on the current line.
@@ -624,10 +615,9 @@ private:
     // The entry-point table's name of a ROM call, where it is a name both assemblers take.
     std::string entryName(std::uint16_t address) const
     {
-        char text[16];
-        std::snprintf(text, sizeof text, "b_call(%04Xh)", static_cast<unsigned>(address));
         std::string named;
-        if (tables_.entryPoints.LookupEntryPoint(text, named) != 1 || named.size() <= 8)
+        if (tables_.entryPoints.LookupEntryPoint("b_call(" + hexWordNotation(address) + ")", named) != 1 ||
+            named.size() <= 8)
             return {};
         std::string name = named.substr(7, named.size() - 8);
         const bool symbol = !std::isdigit(static_cast<unsigned char>(name[0])) &&
@@ -756,8 +746,8 @@ private:
         // The calculator refuses to execute at C000h and above, so a longer
         // program must keep its code below that.
         if (LoadAddress + size > platform::ExecutionLimit)
-            text += "; WARNING: the program runs past " + plainHex(platform::ExecutionLimit) + " (more than " +
-                    thousands(platform::MaxExecutableBytes) + " bytes from " + plainHex(LoadAddress) + "); "
+            text += "; WARNING: the program runs past " + hexWordNotation(platform::ExecutionLimit) + " (more than " +
+                    thousands(platform::MaxExecutableBytes) + " bytes from " + hexWordNotation(LoadAddress) + "); "
                     "the calculator does not execute code there.\n";
         if (LoadAddress + size > platform::LastAddress + 1)
             text += "; WARNING: the program runs past FFFFh, the end of the address space; "
@@ -889,13 +879,9 @@ namespace {
 // The digits in upper case, a last unpaired one left out; throws for any other character.
 std::string checkedDigits(std::string_view programDigits)
 {
-    std::string digits;
-    digits.reserve(programDigits.size());
-    for (const char c : programDigits) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            throw std::invalid_argument(std::string("'") + c + "' is not a hex digit");
-        digits.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    }
+    if (const std::optional<BadDigit> bad = findBadDigit(programDigits))
+        throw std::invalid_argument(std::string("'") + bad->character + "' is not a hex digit");
+    std::string digits = upperCased(programDigits);
     if (digits.size() % 2 != 0)
         digits.pop_back();
     return digits;
