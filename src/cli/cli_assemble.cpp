@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "core/executable_folder.h"
 #include "core/file_read.h"
+#include "core/text.h"
 #include "files/file_form.h"
 #include "files/program_file.h"
 #include "files/program_name.h"
@@ -199,7 +200,6 @@ void printError(const assembler::Error& error)
 void printListing(Output& out, const std::vector<assembler::ListingLine>& listing,
                   const std::vector<assembler::Error>& warnings)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     constexpr std::size_t PerRow = 8;
     std::map<std::pair<std::string, std::uint32_t>, std::vector<const assembler::Error*>> warningsAt;
     for (const assembler::Error& warning : warnings)
@@ -209,16 +209,12 @@ void printListing(Output& out, const std::vector<assembler::ListingLine>& listin
         std::size_t at = 0;
         do {
             const std::uint32_t address = line.address + static_cast<std::uint32_t>(at);
-            text += Digits[(address >> 12) & 15];
-            text += Digits[(address >> 8) & 15];
-            text += Digits[(address >> 4) & 15];
-            text += Digits[address & 15];
+            text += hexWordDigits(static_cast<std::uint16_t>(address));
             text += "  ";
             const std::size_t count = std::min(PerRow, line.bytes.size() - at);
             std::string bytes;
             for (std::size_t i = 0; i < count; ++i) {
-                bytes += Digits[line.bytes[at + i] >> 4];
-                bytes += Digits[line.bytes[at + i] & 15];
+                appendHexByte(bytes, line.bytes[at + i]);
                 bytes += ' ';
             }
             bytes.resize(PerRow * 3, ' ');
@@ -228,8 +224,7 @@ void printListing(Output& out, const std::vector<assembler::ListingLine>& listin
                     const auto byte = static_cast<unsigned char>(c);
                     if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
                         text += "\\x";
-                        text += Digits[byte >> 4];
-                        text += Digits[byte & 15];
+                        appendHexByte(text, byte);
                     } else {
                         text += c;
                     }

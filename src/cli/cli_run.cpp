@@ -4,6 +4,7 @@
 #include "cli/cli_input.h"
 #include "cli/command.h"
 #include "cli/options.h"
+#include "core/text.h"
 #include "files/safe_write.h"
 #include "simulator/simulator.h"
 
@@ -103,28 +104,11 @@ constexpr CommandLine<RunOptions> RunLine{"run", RunOptionTable, "run takes one 
                                           "run needs a FILE with the program (or - for standard input)",
                                           &RunOptions::source};
 
-std::vector<std::uint8_t> programBytes(const std::string& digits)
-{
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-        unsigned value = 0;
-        std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    }
-    return bytes;
-}
-
 std::string traceLine(const simulator::TraceLine& line)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int shift = 12; shift >= 0; shift -= 4)
-        text += Digits[(line.address >> shift) & 0x0F];
+    std::string text = hexWordDigits(line.address);
     text += '\t';
-    for (const std::uint8_t byte : line.bytes) {
-        text += Digits[byte >> 4];
-        text += Digits[byte & 0x0F];
-    }
+    text += hexDigitsOf(line.bytes);
     text += '\t';
     text += line.instruction;
     text += '\n';
@@ -144,7 +128,8 @@ ExitStatus runCommand(const Context& context, const std::vector<std::string>& ar
     const ProgramInput input = readProgramInput(*options->source, files::HexTextRule::WholeBytes);
     if (!input.ok())
         return ExitStatus::Usage; // the reader said why
-    const std::vector<std::uint8_t> bytes = programBytes(input.program.digits);
+    // The input has checked its digits: whole bytes, every one a hex digit.
+    const std::vector<std::uint8_t> bytes = readHexBytes(input.program.digits).value;
 
     simulator::Simulator calculator(context.tables);
     for (const auto& [name, value] : options->variables) {

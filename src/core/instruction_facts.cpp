@@ -1,5 +1,7 @@
 #include "core/instruction_facts.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -8,14 +10,6 @@
 namespace quorvel {
 
 namespace {
-
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // The command text cut into its operation and operands: "ld (ix+xx),b" gives
 // "ld" and {"(ix+xx)", "b"}; "b_call(yyxx)" gives "b_call" and {"yyxx"}.
@@ -26,7 +20,7 @@ struct Parts {
 
 Parts split(std::string_view mnemonic)
 {
-    const std::string text = lowerCase(mnemonic);
+    const std::string text = lowerCased(mnemonic);
     Parts parts;
     std::size_t end = text.find_first_of(" (");
     if (end == std::string::npos) {
@@ -72,10 +66,7 @@ int smallNumber(std::string_view text)
         text.remove_suffix(1);
     int value = 0;
     for (const char c : text) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : std::isxdigit(static_cast<unsigned char>(c))
-                              ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                              : -1;
+        const int digit = isHexDigit(c) ? static_cast<int>(hexDigitValue(c)) : -1;
         if (digit < 0 || (!hex && digit > 9))
             return -1;
         value = value * (hex ? 16 : 10) + digit;
