@@ -61,6 +61,14 @@ inline std::string lowerCased(std::string_view text)
     return result;
 }
 
+// Whether a and b are the same text but for the case of their letters a-z:
+// the assembler's names and the calculator's key names compare so.
+constexpr bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
 // "0"-"9" and upper-case "A"-"F": the digits of operand notation ("3Fh", "4540h").
 constexpr bool isUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 

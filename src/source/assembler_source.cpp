@@ -87,10 +87,7 @@ bool isAddressLabel(std::string_view name)
     for (const std::string_view prefix : LabelPrefixes) {
         if (name.size() != prefix.size() + 4)
             continue;
-        const bool same = std::equal(prefix.begin(), prefix.end(), name.begin(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-        });
-        if (same && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+        if (equalIgnoringCase(prefix, name.substr(0, prefix.size())) && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                                 isHexDigit))
             return true;
     }
@@ -143,19 +140,9 @@ bool characterLiteral(std::uint16_t value) { return value >= 0x20 && value <= 0x
 bool printsA(std::string_view romCall)
 {
     for (const std::string_view name : {"_PutC", "_PutMap", "_VPutMap"})
-        if (romCall.size() == name.size() &&
-            std::equal(name.begin(), name.end(), romCall.begin(), [](char x, char y) {
-                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-            }))
+        if (equalIgnoringCase(romCall, name))
             return true;
     return false;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // What _GetKey or _GetCSC left in A, while the code only compares it.
@@ -469,9 +456,9 @@ private:
                 text = hexNumber(piece.operand, 4);
             usesBcall_ = true;
             emit("\tbcall(" + text + ")", piece.offset, piece.length, SourceLine::Kind::Code);
-            if (sameName(text, "_GetKey"))
+            if (equalIgnoringCase(text, "_GetKey"))
                 keys_ = KeyContext::KeyCode;
-            else if (sameName(text, "_GetCSC"))
+            else if (equalIgnoringCase(text, "_GetCSC"))
                 keys_ = KeyContext::ScanCode;
             return;
         }

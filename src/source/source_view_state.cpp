@@ -560,10 +560,7 @@ std::vector<std::int32_t> matchLines(const std::vector<std::string_view>& before
 void SourceViewState::adoptEdits(std::string_view editedText, const std::vector<AssembledLine>& assembled,
                                  std::string_view programDigits)
 {
-    std::string digits;
-    digits.reserve(programDigits.size());
-    for (const char c : programDigits)
-        digits.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    std::string digits = upperCased(programDigits);
     if (digits.size() % 2 != 0)
         digits.pop_back();
     const auto size = static_cast<std::uint32_t>(digits.size() / 2);

@@ -68,6 +68,9 @@ TEST(Text, CaseFoldsAsciiLettersOnly)
     EXPECT_EQ(lowerCased("LD A,(IX+0Ah) _PutS"), "ld a,(ix+0ah) _puts");
     EXPECT_EQ(upperCased("b_call(4540h)"), "B_CALL(4540H)");
     EXPECT_EQ(lowerCased("\xC3\x89T\xC3\x89"), "\xC3\x89t\xC3\x89") << "bytes past ASCII stay as they are";
+    EXPECT_TRUE(equalIgnoringCase("_GetKey", "_GETKEY"));
+    EXPECT_FALSE(equalIgnoringCase("_GetKey", "_GetKeys")) << "a longer text is another";
+    EXPECT_FALSE(equalIgnoringCase("sk[", "sk{")) << "only letters fold: [ and { are 20h apart too";
 }
 
 } // namespace
