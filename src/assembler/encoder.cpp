@@ -102,14 +102,12 @@ Encoder::Encoder(const CommandSet& commands)
                 const std::size_t comma = text.find(',', start);
                 std::string operand = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 shape += index == 0 ? " " : ",";
-                std::size_t at = operand.find("yyxx");
-                std::size_t length = 4;
-                if (at == std::string::npos) {
-                    at = operand.find("xx");
-                    length = 2;
-                }
-                if (at != std::string::npos) {
-                    operand = operand.substr(0, at) + "#" + operand.substr(at + length);
+                // The facts say where the row's placeholder stands in its text.
+                const bool placeholder = facts.placeholderLength != 0 && facts.placeholderAt >= start &&
+                                         facts.placeholderAt < start + operand.size();
+                if (placeholder) {
+                    const std::size_t at = facts.placeholderAt - start;
+                    operand = operand.substr(0, at) + "#" + operand.substr(at + facts.placeholderLength);
                     placeholderOperand = index;
                     shape += operand;
                 } else if (const std::int32_t number = fixedNumber(operand); number >= 0 && index < 3) {
@@ -124,6 +122,8 @@ Encoder::Encoder(const CommandSet& commands)
                 start = comma + 1;
             }
         }
+        if (facts.flow == Flow::Call && !facts.conditional && facts.operand == OperandKind::Word && callShape_.empty())
+            callShape_ = shape;
         if (facts.flow == Flow::Restart && facts.length == 1 && restartBase < 0) {
             restartBase = bytes.bytes[0] - facts.restartVector;
             restartShape = shape;
@@ -168,6 +168,8 @@ const Encoder::Shape* Encoder::find(std::string_view shape) const
     const auto found = shapes_.find(std::string(shape));
     return found == shapes_.end() ? nullptr : &found->second;
 }
+
+const Encoder::Shape* Encoder::plainCall() const { return callShape_.empty() ? nullptr : find(callShape_); }
 
 std::optional<std::uint8_t> Encoder::restart(std::int64_t vector) const
 {

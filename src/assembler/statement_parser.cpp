@@ -366,7 +366,7 @@ void Assembler::romCall(Directive directive, const Piece& piece, std::size_t wor
         advance(piece, pushed.size);
         return;
     }
-    const Encoder::Shape* call = encoder_->find("call #");
+    const Encoder::Shape* call = encoder_->plainCall();
     if (!call || call->kind != OperandKind::Word) {
         error(piece, 0, "the command table has no call row");
         return;
