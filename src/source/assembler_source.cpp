@@ -43,12 +43,15 @@ std::string thousands(std::size_t value)
 
 std::string signedNumber(int value) { return (value < 0 ? "-" : "+") + std::to_string(value < 0 ? -value : value); }
 
-// The table's fixed text in the source's notation: "EXX" as exx, "38H" as 38h.
+// The table's fixed text in the source's notation: the operation in lower case
+// as the source writes every one (the table spells the exchange "EXX", whose
+// lower case would read as a placeholder there), and "38H" as 38h.
 std::string fixedText(std::string text)
 {
-    if (text == "EXX")
-        return "exx";
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t operationEnd = std::min(text.find(' '), text.size());
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(operationEnd), text.begin(),
+                   [](char c) { return lowerAscii(c); });
+    for (std::size_t i = operationEnd; i < text.size(); ++i) {
         if (text[i] != 'H' || i == 0)
             continue;
         std::size_t start = i;
