@@ -272,9 +272,8 @@ struct Simulator::State {
 
     std::string romName(std::uint16_t address) const
     {
-        std::string text = "b_call(" + hexWordNotation(address) + ")";
-        if (tables.entryPoints.LookupEntryPoint(text, text) == 1)
-            return text.substr(7, text.size() - 8);
+        if (const std::string* name = tables.entryPoints.nameAt(address))
+            return *name;
         if (const RomRoutine* routine = romCall(address))
             return std::string(routine->name);
         return {};

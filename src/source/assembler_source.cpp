@@ -605,16 +605,8 @@ private:
     // The entry-point table's name of a ROM call, where it is a name both assemblers take.
     std::string entryName(std::uint16_t address) const
     {
-        std::string named;
-        if (tables_.entryPoints.LookupEntryPoint("b_call(" + hexWordNotation(address) + ")", named) != 1 ||
-            named.size() <= 8)
-            return {};
-        std::string name = named.substr(7, named.size() - 8);
-        const bool symbol = !std::isdigit(static_cast<unsigned char>(name[0])) &&
-                            std::all_of(name.begin(), name.end(), [](char c) {
-                                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                            });
-        return symbol ? name : std::string();
+        const std::string* name = tables_.entryPoints.nameAt(address);
+        return name && isSymbol(*name) ? *name : std::string();
     }
 
     // db items for bytes: characters in quotes where asText, numbers otherwise.

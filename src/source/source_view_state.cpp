@@ -350,8 +350,8 @@ std::string SourceViewState::describe(const std::string& name) const
     if (hex) {
         if (const RamAddress* ram = tables_.names.ramName(static_cast<std::uint16_t>(value)); ram && ram->name == name)
             return name + ": RAM address " + hexWordNotation(static_cast<std::uint16_t>(value));
-        std::string call = "b_call(" + hexWordNotation(static_cast<std::uint16_t>(value)) + ")";
-        if (tables_.entryPoints.LookupEntryPoint(call, call) == 1 && call == "b_call(" + name + ")")
+        const std::string* entry = tables_.entryPoints.nameAt(static_cast<std::uint16_t>(value));
+        if (entry && *entry == name)
             return name + ": ROM call at " + hexWordNotation(static_cast<std::uint16_t>(value)) +
                    ", made with rst 28h and its address (bcall(" + name + "))";
         return name + " = " + valueText;
