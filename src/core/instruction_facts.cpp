@@ -11,6 +11,10 @@ namespace quorvel {
 
 namespace {
 
+constexpr std::string_view WordPlaceholder = "yyxx";
+constexpr std::string_view BytePlaceholder = "xx";
+constexpr std::string_view RomCallOperation = "b_call";
+
 // The command text cut into its operation and operands: "ld (ix+xx),b" gives
 // "ld" and {"(ix+xx)", "b"}; "b_call(yyxx)" gives "b_call" and {"yyxx"}.
 struct Parts {
@@ -79,11 +83,12 @@ void findOperand(const CommandRecord& record, const Parts& parts, InstructionFac
     // Placeholders are lower case: the table writes the exchange "EXX" so that
     // it holds none.
     const std::string& text = record.Mnemonic;
-    std::size_t at = text.find("yyxx");
-    if (at != std::string::npos) {
+    const Placeholder placeholder = lastPlaceholder(text);
+    const std::size_t at = placeholder.at;
+    if (placeholder.length == WordPlaceholder.size()) {
         facts.operand = OperandKind::Word;
         facts.placeholderLength = 4;
-    } else if ((at = text.find("xx")) != std::string::npos) {
+    } else if (placeholder.length == BytePlaceholder.size()) {
         facts.placeholderLength = 2;
         if (parts.operation == "jr" || parts.operation == "djnz")
             facts.operand = OperandKind::Relative;
@@ -126,7 +131,7 @@ void findFlow(const Parts& parts, InstructionFacts& facts)
     } else if (op == "rst" && count == 1) {
         facts.flow = Flow::Restart;
         facts.restartVector = static_cast<std::uint8_t>(std::max(0, smallNumber(parts.operands[0])));
-    } else if (op == "b_call") {
+    } else if (op == RomCallOperation) {
         facts.flow = Flow::RomCall;
     } else if (op == "halt") {
         facts.flow = Flow::Halt;
@@ -188,6 +193,21 @@ void findAction(const Parts& parts, InstructionFacts& facts)
 }
 
 } // namespace
+
+Placeholder lastPlaceholder(std::string_view text)
+{
+    if (const std::size_t word = text.rfind(WordPlaceholder); word != std::string_view::npos)
+        return {word, WordPlaceholder.size()};
+    if (const std::size_t byte = text.rfind(BytePlaceholder); byte != std::string_view::npos)
+        return {byte, BytePlaceholder.size()};
+    return {};
+}
+
+bool holdsBytePlaceholder(std::string_view text) { return text.find(BytePlaceholder) != std::string_view::npos; }
+
+bool holdsWordPlaceholder(std::string_view text) { return text.find(WordPlaceholder) != std::string_view::npos; }
+
+bool isRomCallText(std::string_view text) { return text.starts_with(RomCallOperation); }
 
 std::optional<std::uint16_t> Instruction::target(std::uint32_t address) const
 {
