@@ -46,9 +46,6 @@ std::string hex(std::int64_t value, int digits);
 // A value in messages: decimal, and hex for the larger ones.
 std::string number(std::int64_t value);
 
-// A byte as messages show it: control characters (ESC, NUL, DEL, ...) as \xNN
-// escapes, tabs kept, everything else as it is.
-void appendShown(std::string& out, char c);
 
 // Source text quoted in a message: escaped, and cut after QuotedText characters.
 std::string shown(std::string_view text);

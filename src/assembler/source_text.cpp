@@ -20,25 +20,12 @@ std::string number(std::int64_t value)
     return std::to_string(value) + " (" + (value < 0 ? "-" + hex(-value, 2) : hex(value, 2)) + ")";
 }
 
-// A byte as messages show it: control characters (ESC, NUL, DEL, ...) as \xNN
-// escapes, tabs kept, everything else as it is.
-void appendShown(std::string& out, char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
-        out += "\\x";
-        appendHexByte(out, byte);
-    } else {
-        out += c;
-    }
-}
-
 // Source text quoted in a message: escaped, and cut after QuotedText characters.
 std::string shown(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size() && i < QuotedText; ++i)
-        appendShown(out, text[i]);
+        appendEscaped(out, text[i]);
     if (text.size() > QuotedText)
         out += "...";
     return out;

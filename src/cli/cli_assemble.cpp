@@ -220,15 +220,8 @@ void printListing(Output& out, const std::vector<assembler::ListingLine>& listin
             bytes.resize(PerRow * 3, ' ');
             text += bytes;
             if (at == 0)
-                for (const char c : line.sourceText) {
-                    const auto byte = static_cast<unsigned char>(c);
-                    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
-                        text += "\\x";
-                        appendHexByte(text, byte);
-                    } else {
-                        text += c;
-                    }
-                }
+                for (const char c : line.sourceText)
+                    appendEscaped(text, c);
             while (!text.empty() && text.back() == ' ')
                 text.pop_back();
             text += '\n';

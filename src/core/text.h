@@ -166,6 +166,20 @@ inline void appendHexByte(std::string& out, std::uint8_t byte)
     out += hexDigitChar(byte);
 }
 
+// A character of source text as messages and listings show it: control
+// characters (ESC, NUL, DEL, ...) as \xNN escapes, tabs kept, everything else
+// as it is, so that no terminal acts on a source's bytes.
+inline void appendEscaped(std::string& out, char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+        out += "\\x";
+        appendHexByte(out, byte);
+    } else {
+        out += c;
+    }
+}
+
 // "1A"
 inline std::string hexByteDigits(std::uint8_t byte) { return {hexDigitChar(byte >> 4), hexDigitChar(byte)}; }
 

@@ -182,7 +182,8 @@ std::string hexTokens(Bytes tokens, const std::string& name, Program& program)
         const std::uint8_t token = tokens[i];
         if (token == NewlineToken)
             continue;
-        if ((token >= '0' && token <= '9') || (token >= 'A' && token <= 'F')) {
+        // The tokens of the digits are their upper-case ASCII codes.
+        if (isUpperHexDigit(static_cast<char>(token))) {
             program.digits.push_back(static_cast<char>(token));
             continue;
         }
