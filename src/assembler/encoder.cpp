@@ -11,24 +11,6 @@ namespace quorvel::assembler {
 namespace {
 
 
-// A fixed number as the table writes it in a command: "38h", "0a0h", "7", "0".
-std::int32_t fixedNumber(std::string_view text)
-{
-    if (text.empty() || text[0] < '0' || text[0] > '9')
-        return -1;
-    const bool hex = text.back() == 'h';
-    if (hex)
-        text.remove_suffix(1);
-    std::int32_t value = 0;
-    for (const char c : text) {
-        const int digit = digitValue(c);
-        if (digit > (hex ? 15 : 9))
-            return -1;
-        value = value * (hex ? 16 : 10) + digit;
-    }
-    return text.empty() ? -1 : value;
-}
-
 std::uint64_t fingerprint(const CommandSet& commands)
 {
     std::uint64_t hash = 1469598103934665603ull;
@@ -110,7 +92,7 @@ Encoder::Encoder(const CommandSet& commands)
                     operand = operand.substr(0, at) + "#" + operand.substr(at + facts.placeholderLength);
                     placeholderOperand = index;
                     shape += operand;
-                } else if (const std::int32_t number = fixedNumber(operand); number >= 0 && index < 3) {
+                } else if (const std::int32_t number = tableNumber(operand); number >= 0 && index < 3) {
                     form.fixed[static_cast<std::size_t>(index)] = number;
                     shape += "#";
                 } else {

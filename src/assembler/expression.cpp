@@ -4,11 +4,6 @@
 
 namespace quorvel::assembler {
 
-int digitValue(char c)
-{
-    return isHexDigit(c) ? static_cast<int>(hexDigitValue(c)) : 99;
-}
-
 namespace {
 
 std::optional<std::int64_t> digitsIn(std::string_view digits, int base)
@@ -19,7 +14,8 @@ std::optional<std::int64_t> digitsIn(std::string_view digits, int base)
     for (const char c : digits) {
         if (c == '_')
             continue;
-        const int digit = digitValue(c);
+        // A digit of any base up to 16; others are no digit of any base here.
+        const int digit = isHexDigit(c) ? static_cast<int>(hexDigitValue(c)) : 99;
         if (digit >= base)
             return std::nullopt;
         value = value * base + digit;

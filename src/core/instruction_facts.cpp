@@ -62,22 +62,6 @@ Register registerNamed(std::string_view name)
     return Register::None;
 }
 
-// A small decimal or hex number as the table writes fixed values: "38H", "1", "7".
-int smallNumber(std::string_view text)
-{
-    const bool hex = !text.empty() && (text.back() == 'h' || text.back() == 'H');
-    if (hex)
-        text.remove_suffix(1);
-    int value = 0;
-    for (const char c : text) {
-        const int digit = isHexDigit(c) ? static_cast<int>(hexDigitValue(c)) : -1;
-        if (digit < 0 || (!hex && digit > 9))
-            return -1;
-        value = value * (hex ? 16 : 10) + digit;
-    }
-    return text.empty() ? -1 : value;
-}
-
 void findOperand(const CommandRecord& record, const Parts& parts, InstructionFacts& facts)
 {
     // Placeholders are lower case: the table writes the exchange "EXX" so that
@@ -130,7 +114,7 @@ void findFlow(const Parts& parts, InstructionFacts& facts)
         facts.conditional = count == 1;
     } else if (op == "rst" && count == 1) {
         facts.flow = Flow::Restart;
-        facts.restartVector = static_cast<std::uint8_t>(std::max(0, smallNumber(parts.operands[0])));
+        facts.restartVector = static_cast<std::uint8_t>(std::max(0, tableNumber(parts.operands[0])));
     } else if (op == RomCallOperation) {
         facts.flow = Flow::RomCall;
     } else if (op == "halt") {
@@ -181,10 +165,10 @@ void findAction(const Parts& parts, InstructionFacts& facts)
         facts.destination = registerNamed(operands[1]);
     } else if ((op == "bit" || op == "set" || op == "res") && operands.size() >= 2) {
         facts.action = op == "bit" ? Action::BitTest : op == "set" ? Action::BitSet : Action::BitReset;
-        facts.bitNumber = static_cast<std::int8_t>(smallNumber(operands[0]));
+        facts.bitNumber = static_cast<std::int8_t>(tableNumber(operands[0]));
     } else if (op == "im" && operands.size() == 1) {
         facts.action = Action::InterruptMode;
-        facts.bitNumber = static_cast<std::int8_t>(smallNumber(operands[0]));
+        facts.bitNumber = static_cast<std::int8_t>(tableNumber(operands[0]));
     } else if (op == "ldir" || op == "lddr") {
         facts.action = Action::BlockCopy;
     } else if ((op == "or" || op == "and") && operands.size() == 1 && operands[0] == "a") {
@@ -201,6 +185,23 @@ Placeholder lastPlaceholder(std::string_view text)
     if (const std::size_t byte = text.rfind(BytePlaceholder); byte != std::string_view::npos)
         return {byte, BytePlaceholder.size()};
     return {};
+}
+
+int tableNumber(std::string_view text)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return -1;
+    const bool hex = !text.empty() && (text.back() == 'h' || text.back() == 'H');
+    if (hex)
+        text.remove_suffix(1);
+    int value = 0;
+    for (const char c : text) {
+        const int digit = isHexDigit(c) ? static_cast<int>(hexDigitValue(c)) : -1;
+        if (digit < 0 || (!hex && digit > 9))
+            return -1;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    return text.empty() ? -1 : value;
 }
 
 bool holdsBytePlaceholder(std::string_view text) { return text.find(BytePlaceholder) != std::string_view::npos; }

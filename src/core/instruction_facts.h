@@ -112,6 +112,10 @@ bool holdsWordPlaceholder(std::string_view text);
 // Whether text is the calculator's ROM call as the table spells it, "b_call(...)".
 bool isRomCallText(std::string_view text);
 
+// A small number as the table writes fixed values, decimal or hex with an h
+// ("38H", "0a0h", "1", "7"), beginning with a decimal digit; -1 for other text.
+int tableNumber(std::string_view text);
+
 // Works out every row's facts. Rows the decoder cannot use (a Size that is not
 // a number) get length 0.
 std::vector<InstructionFacts> instructionFacts(const CommandTable& table);
