@@ -19,7 +19,7 @@ Result Assembler::run(std::string_view source, std::optional<std::uint32_t> star
         Define definition;
         definition.name = name;
         definition.body = value;
-        defines_[lowerCase(name)] = std::move(definition);
+        defines_[lowerCased(name)] = std::move(definition);
     }
     // Room for what a source of this size holds, so that the arrays are not
     // copied as they grow (pages not used are never touched).
@@ -101,7 +101,7 @@ void Assembler::errorAtLine(std::uint32_t line, std::uint32_t column, std::strin
     // Messages quote source text through shown(); this bounds what they add around it.
     error.message.clear();
     for (std::size_t i = 0; i < message.size() && i < 4 * QuotedText + 200; ++i)
-        appendShown(error.message, message[i]);
+        appendEscaped(error.message, message[i]);
     // Ordered by the statement they belong to: errors the first pass finds
     // before a statement is stored sort before the second pass's.
     list.emplace_back(statements_.size(), std::move(error));
@@ -121,7 +121,7 @@ void Assembler::window(std::string_view text, std::uint32_t column, Error& error
     for (std::size_t i = begin; i < end; ++i) {
         if (i == column)
             caret = static_cast<std::uint32_t>(shownText.size());
-        appendShown(shownText, text[i]);
+        appendEscaped(shownText, text[i]);
     }
     if (column >= end)
         caret = static_cast<std::uint32_t>(shownText.size());
@@ -205,12 +205,11 @@ void Assembler::errorIn(const Statement& statement, std::size_t sequence, std::u
 } // namespace detail
 
 using detail::Assembler;
-using detail::lowerCase;
 
 
 std::string builtInShell(std::string_view includeName)
 {
-    const std::string lower = lowerCase(std::filesystem::path(includeName).filename().string());
+    const std::string lower = lowerCased(std::filesystem::path(includeName).filename().string());
     if (lower == "ion.inc")
         return "ion";
     if (lower == "mirage.inc" || lower == "mirageos.inc")

@@ -7,6 +7,7 @@
 #include "assembler/assembler.h"
 #include "assembler/encoder.h"
 #include "assembler/expression.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <memory>
@@ -37,7 +38,6 @@ constexpr std::size_t LineWindow = 120;
 constexpr std::size_t QuotedText = 60;
 constexpr std::uint32_t AddressSpace = 0x10000;
 
-std::string lowerCase(std::string_view text);
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r'; }
 
@@ -46,9 +46,6 @@ std::string hex(std::int64_t value, int digits);
 // A value in messages: decimal, and hex for the larger ones.
 std::string number(std::int64_t value);
 
-// A byte as messages show it: control characters (ESC, NUL, DEL, ...) as \xNN
-// escapes, tabs kept, everything else as it is.
-void appendShown(std::string& out, char c);
 
 // Source text quoted in a message: escaped, and cut after QuotedText characters.
 std::string shown(std::string_view text);

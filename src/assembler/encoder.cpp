@@ -1,6 +1,7 @@
 #include "assembler/encoder.h"
 
 #include "assembler/expression.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <mutex>
@@ -9,33 +10,6 @@ namespace quorvel::assembler {
 
 namespace {
 
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
-
-// A fixed number as the table writes it in a command: "38h", "0a0h", "7", "0".
-std::int32_t fixedNumber(std::string_view text)
-{
-    if (text.empty() || text[0] < '0' || text[0] > '9')
-        return -1;
-    const bool hex = text.back() == 'h';
-    if (hex)
-        text.remove_suffix(1);
-    std::int32_t value = 0;
-    for (const char c : text) {
-        const int digit = digitValue(c);
-        if (digit > (hex ? 15 : 9))
-            return -1;
-        value = value * (hex ? 16 : 10) + digit;
-    }
-    return text.empty() ? -1 : value;
-}
 
 std::uint64_t fingerprint(const CommandSet& commands)
 {
@@ -81,8 +55,8 @@ Encoder::Encoder(const CommandSet& commands)
                 bytes.low = static_cast<std::int8_t>(at);
             else if (text == "YY")
                 bytes.high = static_cast<std::int8_t>(at);
-            else if (text.size() == 2 && digitValue(text[0]) < 16 && digitValue(text[1]) < 16)
-                bytes.bytes[at] = static_cast<std::uint8_t>(digitValue(text[0]) * 16 + digitValue(text[1]));
+            else if (const HexRead<std::uint8_t> byte = readHexByte(text); text.size() == 2 && byte.ok())
+                bytes.bytes[at] = byte.value;
             else
                 usable = false;
         }
@@ -95,7 +69,7 @@ Encoder::Encoder(const CommandSet& commands)
                 romCallRow_ = row;
             continue;
         }
-        const std::string text = lowerCase(record.Mnemonic);
+        const std::string text = lowerCased(record.Mnemonic);
         const std::size_t space = text.find(' ');
         const std::string operation = text.substr(0, space);
         operations_.insert(operation);
@@ -110,17 +84,15 @@ Encoder::Encoder(const CommandSet& commands)
                 const std::size_t comma = text.find(',', start);
                 std::string operand = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 shape += index == 0 ? " " : ",";
-                std::size_t at = operand.find("yyxx");
-                std::size_t length = 4;
-                if (at == std::string::npos) {
-                    at = operand.find("xx");
-                    length = 2;
-                }
-                if (at != std::string::npos) {
-                    operand = operand.substr(0, at) + "#" + operand.substr(at + length);
+                // The facts say where the row's placeholder stands in its text.
+                const bool placeholder = facts.placeholderLength != 0 && facts.placeholderAt >= start &&
+                                         facts.placeholderAt < start + operand.size();
+                if (placeholder) {
+                    const std::size_t at = facts.placeholderAt - start;
+                    operand = operand.substr(0, at) + "#" + operand.substr(at + facts.placeholderLength);
                     placeholderOperand = index;
                     shape += operand;
-                } else if (const std::int32_t number = fixedNumber(operand); number >= 0 && index < 3) {
+                } else if (const std::int32_t number = tableNumber(operand); number >= 0 && index < 3) {
                     form.fixed[static_cast<std::size_t>(index)] = number;
                     shape += "#";
                 } else {
@@ -132,6 +104,8 @@ Encoder::Encoder(const CommandSet& commands)
                 start = comma + 1;
             }
         }
+        if (facts.flow == Flow::Call && !facts.conditional && facts.operand == OperandKind::Word && callShape_.empty())
+            callShape_ = shape;
         if (facts.flow == Flow::Restart && facts.length == 1 && restartBase < 0) {
             restartBase = bytes.bytes[0] - facts.restartVector;
             restartShape = shape;
@@ -176,6 +150,8 @@ const Encoder::Shape* Encoder::find(std::string_view shape) const
     const auto found = shapes_.find(std::string(shape));
     return found == shapes_.end() ? nullptr : &found->second;
 }
+
+const Encoder::Shape* Encoder::plainCall() const { return callShape_.empty() ? nullptr : find(callShape_); }
 
 std::optional<std::uint8_t> Encoder::restart(std::int64_t vector) const
 {

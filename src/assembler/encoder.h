@@ -54,6 +54,9 @@ public:
     // "a", "(hl)", "nz", "af'", "(c)": an operand the table writes as a word.
     bool isKeyword(std::string_view lowerText) const { return keywords_.contains(std::string(lowerText)); }
 
+    // The shape of the call without a condition to a word's address (call yyxx);
+    // nullptr when the table has none.
+    const Shape* plainCall() const;
     // The ROM-call row (b_call(yyxx)); 0 when the table has none.
     int romCallRow() const { return romCallRow_; }
     // The opcode of rst vector, from the rst rows and the ROM-call row (whose
@@ -69,6 +72,7 @@ private:
     std::unordered_set<std::string> keywords_;
     std::vector<RowBytes> rows_;
     int romCallRow_ = 0;
+    std::string callShape_;
     std::array<std::int16_t, 256> restarts_;
 };
 

@@ -1,17 +1,8 @@
 #include "assembler/expression.h"
 
-namespace quorvel::assembler {
+#include "core/text.h"
 
-int digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
-}
+namespace quorvel::assembler {
 
 namespace {
 
@@ -23,7 +14,8 @@ std::optional<std::int64_t> digitsIn(std::string_view digits, int base)
     for (const char c : digits) {
         if (c == '_')
             continue;
-        const int digit = digitValue(c);
+        // A digit of any base up to 16; others are no digit of any base here.
+        const int digit = isHexDigit(c) ? static_cast<int>(hexDigitValue(c)) : 99;
         if (digit >= base)
             return std::nullopt;
         value = value * base + digit;
@@ -198,7 +190,7 @@ private:
         }
         if (c == '$') {
             std::size_t end = at_ + 1;
-            while (end < text_.size() && digitValue(text_[end]) < 16)
+            while (end < text_.size() && isHexDigit(text_[end]))
                 ++end;
             if (end == at_ + 1) {
                 ++at_;
@@ -336,8 +328,8 @@ std::optional<std::uint8_t> literalCharacter(std::string_view text, std::size_t&
     case 'X': {
         int value = 0;
         int digits = 0;
-        while (digits < 2 && at < text.size() && digitValue(text[at]) < 16) {
-            value = value * 16 + digitValue(text[at++]);
+        while (digits < 2 && at < text.size() && isHexDigit(text[at])) {
+            value = value * 16 + static_cast<int>(hexDigitValue(text[at++]));
             ++digits;
         }
         if (digits == 0)

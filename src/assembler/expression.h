@@ -9,9 +9,6 @@
 
 namespace quorvel::assembler {
 
-// The value of a digit of any base up to 16, either case; 99 for any other character.
-int digitValue(char c);
-
 // An expression of a statement, compiled once into postfix order so that both
 // passes evaluate it without reading the text again.
 struct ExpressionNode {

@@ -49,8 +49,8 @@ void Assembler::advance(const Piece& piece, std::uint32_t size)
 std::string Assembler::scoped(std::string_view name) const
 {
     if (!name.empty() && (name[0] == '.' || name[0] == '@') && name.size() > 1)
-        return lowerCase(scope_) + lowerCase(name);
-    return lowerCase(name);
+        return lowerCased(scope_) + lowerCased(name);
+    return lowerCased(name);
 }
 
 std::uint32_t Assembler::internName(std::string_view name)
@@ -187,7 +187,7 @@ Value Assembler::symbolValue(std::uint32_t index, bool final, const Statement* s
             }
             // A shell's include the source named comes before the SDK's:
             // Ion's _getk is not the SDK's.
-            if (const auto shell = shellNames_.find(lowerCase(symbol.name)); shell != shellNames_.end())
+            if (const auto shell = shellNames_.find(lowerCased(symbol.name)); shell != shellNames_.end())
                 symbol.sdk = shell->second;
             else
                 symbol.sdk = names_ ? names_->find(symbol.name) : nullptr;

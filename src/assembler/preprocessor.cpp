@@ -66,7 +66,7 @@ void Assembler::processLine(const Piece& piece, int includeDepth, int expansionD
     if (wordEnd < text.size() && (text[wordEnd] == '#' || text[wordEnd] == '.'))
         ++wordEnd;
     wordEnd = nameEnd(text, wordEnd);
-    const std::string word = lowerCase(text.substr(first, wordEnd - first));
+    const std::string word = lowerCased(text.substr(first, wordEnd - first));
     const Directive directive = word.empty() ? Directive::None : directiveNamed(word);
     if (recordingComment_) {
         if (directive == Directive::EndComment)
@@ -75,7 +75,7 @@ void Assembler::processLine(const Piece& piece, int includeDepth, int expansionD
     }
     if (recording_) {
         if (directive == Directive::EndMacro) {
-            macros_[lowerCase(recording_->name)] = std::move(*recording_);
+            macros_[lowerCased(recording_->name)] = std::move(*recording_);
             recording_.reset();
         } else if (recording_->lines.size() < 10000) {
             recording_->lines.emplace_back(text);
@@ -103,7 +103,7 @@ void Assembler::processLine(const Piece& piece, int includeDepth, int expansionD
     if (directive == Directive::Undef) {
         const Piece name = trimmed(piece.sub(wordEnd));
         const std::size_t end = codeEnd(name.text);
-        defines_.erase(lowerCase(trimText(name.text.substr(0, end))));
+        defines_.erase(lowerCased(trimText(name.text.substr(0, end))));
         return;
     }
     if (directive == Directive::Macro) {
@@ -126,7 +126,7 @@ void Assembler::processLine(const Piece& piece, int includeDepth, int expansionD
         while (at < text.size() && isBlank(text[at]))
             ++at;
         const std::size_t macroEnd = nameEnd(text, at);
-        if (at > blanks && lowerCase(text.substr(at, macroEnd - at)) == "macro") {
+        if (at > blanks && lowerCased(text.substr(at, macroEnd - at)) == "macro") {
             recordMacro(piece, first, wordEnd, macroEnd);
             return;
         }
@@ -152,7 +152,7 @@ void Assembler::processLine(const Piece& piece, int includeDepth, int expansionD
     // A label in column 0, with or without its colon.
     if (!text.empty() && isNameStart(text[0])) {
         const std::size_t labelEnd = nameEnd(text, 0);
-        const std::string lower = lowerCase(text.substr(0, labelEnd));
+        const std::string lower = lowerCased(text.substr(0, labelEnd));
         const bool colon = labelEnd < end && text[labelEnd] == ':';
         if (colon || (!isKnownWord(lower) && !(lower.size() > 1 && lower[0] == '.' && directiveNamed(lower) != Directive::None))) {
             std::size_t next = colon ? labelEnd + 1 : labelEnd;
@@ -234,7 +234,7 @@ void Assembler::conditional(Directive directive, const Piece& piece, std::size_t
 
 bool Assembler::isDefined(std::string_view name)
 {
-    const std::string key = lowerCase(trimText(name));
+    const std::string key = lowerCased(trimText(name));
     if (defines_.contains(key) || macros_.contains(key))
         return true;
     const auto found = symbolIndex_.find(scoped(trimText(name)));
@@ -245,7 +245,7 @@ bool Assembler::condition_(const Piece& rest)
 {
     // defined(NAME) and defined NAME first, then the defines put in place.
     std::string text(rest.text);
-    for (std::size_t at = 0; (at = lowerCase(text).find("defined", at)) != std::string::npos;) {
+    for (std::size_t at = 0; (at = lowerCased(text).find("defined", at)) != std::string::npos;) {
         if ((at > 0 && isNameCharacter(text[at - 1])) || (at + 7 < text.size() && isNameCharacter(text[at + 7]))) {
             at += 7;
             continue;
@@ -322,7 +322,7 @@ void Assembler::define(const Piece& piece, std::size_t wordEnd)
         error(piece, at, "the definition is too long");
         return;
     }
-    defines_[lowerCase(definition.name)] = std::move(definition);
+    defines_[lowerCased(definition.name)] = std::move(definition);
 }
 
 // A macro named by piece's text from nameStart to nameStop, its parameters
@@ -395,7 +395,7 @@ void Assembler::include(const Piece& piece, std::size_t wordEnd, int depth)
     }
     if (!contents) {
         // The SDK's include: its names are known without it.
-        const std::string base = lowerCase(named.filename().string());
+        const std::string base = lowerCased(named.filename().string());
         if (base == "ti83plus.inc" || base == "ti83plus.h" || base == "ti83plus.z80")
             return;
         const std::string shell = builtInShell(base);
@@ -403,7 +403,7 @@ void Assembler::include(const Piece& piece, std::size_t wordEnd, int depth)
             shell.empty() || !options_.shellNames ? nullptr : options_.shellNames(shell);
         if (names) {
             for (const Equate& equate : *names)
-                shellNames_.emplace(lowerCase(equate.name), &equate);
+                shellNames_.emplace(lowerCased(equate.name), &equate);
             return;
         }
         std::string looked;
@@ -466,7 +466,7 @@ std::size_t Assembler::nextDefine(std::string_view text, std::size_t from, const
             continue;
         }
         const std::size_t end = nameEnd(text, i);
-        const auto definition = defines_.find(lowerCase(text.substr(i, end - i)));
+        const auto definition = defines_.find(lowerCased(text.substr(i, end - i)));
         if (definition != defines_.end() &&
             std::find(active.begin(), active.end(), &definition->second) == active.end()) {
             *found = &definition->second;
@@ -642,7 +642,7 @@ void Assembler::callMacro(const Macro& macro, const Piece& piece, std::size_t wo
                             std::to_string(arguments.size()));
         return;
     }
-    const std::string key = lowerCase(macro.name);
+    const std::string key = lowerCased(macro.name);
     if (std::find(activeMacros_.begin(), activeMacros_.end(), key) != activeMacros_.end()) {
         error(piece, 0, "'" + macro.name + "' calls itself");
         return;

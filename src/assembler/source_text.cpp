@@ -5,15 +5,6 @@
 
 namespace quorvel::assembler::detail {
 
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 std::string hex(std::int64_t value, int digits)
 {
     char text[32];
@@ -29,27 +20,12 @@ std::string number(std::int64_t value)
     return std::to_string(value) + " (" + (value < 0 ? "-" + hex(-value, 2) : hex(value, 2)) + ")";
 }
 
-// A byte as messages show it: control characters (ESC, NUL, DEL, ...) as \xNN
-// escapes, tabs kept, everything else as it is.
-void appendShown(std::string& out, char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
-        static constexpr char Digits[] = "0123456789ABCDEF";
-        out += "\\x";
-        out += Digits[byte >> 4];
-        out += Digits[byte & 15];
-    } else {
-        out += c;
-    }
-}
-
 // Source text quoted in a message: escaped, and cut after QuotedText characters.
 std::string shown(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size() && i < QuotedText; ++i)
-        appendShown(out, text[i]);
+        appendEscaped(out, text[i]);
     if (text.size() > QuotedText)
         out += "...";
     return out;
@@ -253,7 +229,7 @@ bool looksLikeTiDialect(std::string_view text)
             while (stop < end && isNameCharacter(text[stop]))
                 ++stop;
             if (text[i] == '.' || text[i] == '#') {
-                const std::string lower = lowerCase(text.substr(i, stop - i));
+                const std::string lower = lowerCased(text.substr(i, stop - i));
                 for (const std::string_view mark : Marks)
                     if (lower == mark)
                         return true;

@@ -57,7 +57,7 @@ void Assembler::statement(const Piece& raw, int includeDepth, int expansionDepth
         error(piece, 0, "'=' needs a name before it");
         return;
     }
-    const std::string word = lowerCase(text.substr(0, wordEnd));
+    const std::string word = lowerCased(text.substr(0, wordEnd));
     const Directive directive = directiveNamed(word);
     if (directive != Directive::None && directive != Directive::RomCall && directive != Directive::RomJump) {
         directiveStatement(directive, piece, wordEnd, includeDepth);
@@ -103,7 +103,7 @@ bool Assembler::equateFollows(const Piece& piece, std::size_t at, std::size_t en
     if (at < end && text[at] == '.')
         ++at;
     const std::size_t wordEnd = nameEnd(text, at);
-    return wordEnd > wordStart && isEquateWord(lowerCase(text.substr(wordStart, wordEnd - wordStart)));
+    return wordEnd > wordStart && isEquateWord(lowerCased(text.substr(wordStart, wordEnd - wordStart)));
 }
 
 void Assembler::defineLabel(const Piece& piece, std::size_t start, std::size_t end)
@@ -222,7 +222,7 @@ void Assembler::directiveStatement(Directive directive, const Piece& piece, std:
         return;
     }
     case Directive::BinaryMode: {
-        const std::string mode = lowerCase(trimText(rest.text));
+        const std::string mode = lowerCased(trimText(rest.text));
         if (mode == "ti8x" || mode == "ti83p" || mode == "ti83plus")
             outputForm_ = "8xp";
         else if (mode == "raw" || mode == "binary")
@@ -366,7 +366,7 @@ void Assembler::romCall(Directive directive, const Piece& piece, std::size_t wor
         advance(piece, pushed.size);
         return;
     }
-    const Encoder::Shape* call = encoder_->find("call #");
+    const Encoder::Shape* call = encoder_->plainCall();
     if (!call || call->kind != OperandKind::Word) {
         error(piece, 0, "the command table has no call row");
         return;

@@ -68,12 +68,22 @@ std::string setForm(AssembleOptions& options, files::FileForm form)
 }
 
 constexpr Option<AssembleOptions> AssembleOptionTable[] = {
-    {"-I", Takes::JoinedValue, [](AssembleOptions& options, const std::string& value) {
+    {"--hex", Takes::Nothing, {}, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::HexText); }},
+    {"--bin", Takes::Nothing, {}, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::RawBytes); },
+     Shown::OrPrevious},
+    {"--name", Takes::Value, "NAME", [](AssembleOptions& options, const std::string& value) { options.name = value; return std::string(); }},
+    {"-o", Takes::Value, "OUT", [](AssembleOptions& options, const std::string& value) { options.output = value; return std::string(); }},
+    {"--listing", Takes::Nothing, {}, [](AssembleOptions& options, const std::string&) { options.listing = true; return std::string(); }},
+    {"-I", Takes::JoinedValue, "DIR",
+     [](AssembleOptions& options, const std::string& value) {
          options.includeFolders.emplace_back(value);
          return std::string();
-     }},
-    {"-D", Takes::JoinedValue, [](AssembleOptions& options, const std::string& value) { return addDefine(value, options); }},
-    {"--dialect", Takes::Value, [](AssembleOptions& options, const std::string& value) {
+     },
+     Shown::Repeated},
+    {"-D", Takes::JoinedValue, "NAME[=VALUE]",
+     [](AssembleOptions& options, const std::string& value) { return addDefine(value, options); }, Shown::Repeated},
+    {"--dialect", Takes::Value, "ti|pasmo",
+     [](AssembleOptions& options, const std::string& value) {
          if (value == "ti")
              options.dialect = assembler::Dialect::Ti;
          else if (value == "pasmo")
@@ -82,12 +92,8 @@ constexpr Option<AssembleOptions> AssembleOptionTable[] = {
              return "--dialect takes ti (TASM and spasm: left to right) or pasmo (C precedence), not '" +
                     printable(value) + "'";
          return std::string();
-     }},
-    {"--hex", Takes::Nothing, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::HexText); }},
-    {"--bin", Takes::Nothing, [](AssembleOptions& options, const std::string&) { return setForm(options, files::FileForm::RawBytes); }},
-    {"--listing", Takes::Nothing, [](AssembleOptions& options, const std::string&) { options.listing = true; return std::string(); }},
-    {"--name", Takes::Value, [](AssembleOptions& options, const std::string& value) { options.name = value; return std::string(); }},
-    {"-o", Takes::Value, [](AssembleOptions& options, const std::string& value) { options.output = value; return std::string(); }},
+     },
+     Shown::OnNextLine},
 };
 constexpr CommandLine<AssembleOptions> AssembleLine{"assemble", AssembleOptionTable, "assemble takes one FILE",
                                                     "assemble needs a FILE of assembler source (or - for standard input)",
@@ -183,7 +189,6 @@ void printError(const assembler::Error& error)
 void printListing(Output& out, const std::vector<assembler::ListingLine>& listing,
                   const std::vector<assembler::Error>& warnings)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     constexpr std::size_t PerRow = 8;
     std::map<std::pair<std::string, std::uint32_t>, std::vector<const assembler::Error*>> warningsAt;
     for (const assembler::Error& warning : warnings)
@@ -193,31 +198,19 @@ void printListing(Output& out, const std::vector<assembler::ListingLine>& listin
         std::size_t at = 0;
         do {
             const std::uint32_t address = line.address + static_cast<std::uint32_t>(at);
-            text += Digits[(address >> 12) & 15];
-            text += Digits[(address >> 8) & 15];
-            text += Digits[(address >> 4) & 15];
-            text += Digits[address & 15];
+            text += hexWordDigits(static_cast<std::uint16_t>(address));
             text += "  ";
             const std::size_t count = std::min(PerRow, line.bytes.size() - at);
             std::string bytes;
             for (std::size_t i = 0; i < count; ++i) {
-                bytes += Digits[line.bytes[at + i] >> 4];
-                bytes += Digits[line.bytes[at + i] & 15];
+                appendHexByte(bytes, line.bytes[at + i]);
                 bytes += ' ';
             }
             bytes.resize(PerRow * 3, ' ');
             text += bytes;
             if (at == 0)
-                for (const char c : line.sourceText) {
-                    const auto byte = static_cast<unsigned char>(c);
-                    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
-                        text += "\\x";
-                        text += Digits[byte >> 4];
-                        text += Digits[byte & 15];
-                    } else {
-                        text += c;
-                    }
-                }
+                for (const char c : line.sourceText)
+                    appendEscaped(text, c);
             while (!text.empty() && text.back() == ' ')
                 text.pop_back();
             text += '\n';
@@ -239,6 +232,8 @@ void printListing(Output& out, const std::vector<assembler::ListingLine>& listin
 }
 
 } // namespace
+
+std::string assembleSynopsis() { return synopsis(AssembleLine); }
 
 ExitStatus assembleCommand(const Context& context, const std::vector<std::string>& arguments)
 {
@@ -412,7 +407,7 @@ ExitStatus assembleCommand(const Context& context, const std::vector<std::string
     // A program file and hex text hold the program the OS loads at 9D95h; the
     // AsmComp token before it (BB 6D), if the source has one, is the file's
     // own. Raw bytes are the assembler's, token and all.
-    const std::string digits = form == files::FileForm::RawBytes ? hexDigits(result.bytes) : program->digits;
+    const std::string digits = form == files::FileForm::RawBytes ? hexDigitsOf(result.bytes) : program->digits;
     if (form == files::FileForm::ProgramFile)
         if (const std::string problem = files::memoryLimitProblem(digits.size() / 2); !problem.empty())
             return failure(assemblerOptions.fileName + ": " + problem);

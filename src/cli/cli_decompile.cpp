@@ -3,6 +3,7 @@
 
 #include "cli/cli_input.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "core/platform.h"
 #include "decompiler/decompile.h"
 #include "decompiler/error_location.h"
@@ -160,6 +161,8 @@ ExitStatus listStreamedFile(const Context& context, StreamedFile& file)
 }
 
 } // namespace
+
+std::string decompileSynopsis() { return operandSynopsis("decompile", "FILE", true); }
 
 ExitStatus decompileCommand(const Context& context, const std::vector<std::string>& arguments)
 {

@@ -31,9 +31,9 @@ struct PackOptions {
 };
 
 constexpr Option<PackOptions> PackOptionTable[] = {
-    {"--hex", Takes::Nothing, [](PackOptions& options, const std::string&) { options.hex = true; return std::string(); }},
-    {"--name", Takes::Value, [](PackOptions& options, const std::string& value) { options.name = value; return std::string(); }},
-    {"-o", Takes::Value, [](PackOptions& options, const std::string& value) { options.output = value; return std::string(); }},
+    {"--hex", Takes::Nothing, {}, [](PackOptions& options, const std::string&) { options.hex = true; return std::string(); }},
+    {"--name", Takes::Value, "NAME", [](PackOptions& options, const std::string& value) { options.name = value; return std::string(); }},
+    {"-o", Takes::Value, "OUT", [](PackOptions& options, const std::string& value) { options.output = value; return std::string(); }},
 };
 constexpr CommandLine<PackOptions> PackLine{"pack", PackOptionTable, "pack takes one FILE",
                                             "pack needs a FILE (or - for standard input)", &PackOptions::source};
@@ -45,10 +45,12 @@ struct UnpackOptions {
 };
 
 constexpr Option<UnpackOptions> UnpackOptionTable[] = {
-    {"--var", Takes::Value, [](UnpackOptions& options, const std::string& value) {
+    {"--var", Takes::Value, "NAME",
+     [](UnpackOptions& options, const std::string& value) {
          options.variable = value;
          return std::string(value.empty() ? "--var needs a program name" : "");
-     }},
+     },
+     Shown::InDescription},
 };
 constexpr CommandLine<UnpackOptions> UnpackLine{"unpack", UnpackOptionTable, "unpack takes one FILE, e.g. prog.8xp",
                                                 "unpack takes one FILE, e.g. prog.8xp", &UnpackOptions::source};
@@ -96,6 +98,9 @@ std::optional<std::string> packName(const PackOptions& options, ExitStatus& stat
 }
 
 } // namespace
+
+std::string unpackSynopsis() { return synopsis(UnpackLine); }
+std::string packSynopsis() { return synopsis(PackLine); }
 
 ExitStatus unpackCommand(const Context& context, const std::vector<std::string>& arguments)
 {

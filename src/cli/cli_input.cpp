@@ -2,6 +2,7 @@
 
 #include "cli/output.h"
 #include "core/file_read.h"
+#include "core/text.h"
 #include "files/calculator_file.h"
 #include "files/program_open.h"
 
@@ -76,14 +77,13 @@ void reportGrownTooLarge(const std::string& shownName)
 
 std::string printable(std::string_view text)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     std::string shown;
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && byte < 0x7F)
             shown.push_back(c);
         else
-            shown += std::string("<") + Digits[byte >> 4] + Digits[byte & 0x0F] + "h>";
+            shown += "<" + hexByteDigits(byte) + "h>";
     }
     return shown;
 }

@@ -4,6 +4,7 @@
 #include "cli/cli_input.h"
 #include "cli/cli_tables.h"
 #include "cli/command.h"
+#include "cli/options.h"
 #include "core/executable_folder.h"
 #include "construct/command_builder.h"
 #include "core/platform.h"
@@ -33,6 +34,10 @@ std::string joined(const std::vector<std::string>& words)
 
 } // namespace
 
+std::string decodeSynopsis() { return operandSynopsis("decode", "HEX", false); }
+std::string encodeSynopsis() { return operandSynopsis("encode", "COMMAND", false); }
+std::string searchSynopsis() { return operandSynopsis("search", "PREFIX", true); }
+
 ExitStatus decodeCommand(const Context& context, const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
@@ -49,7 +54,7 @@ ExitStatus decodeCommand(const Context& context, const std::vector<std::string>&
     }
     // Whole bytes of hex digits, no longer than an instruction: say what is wrong with them.
     const std::string digits = upperCased(arguments.front());
-    const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    const bool hex = !findBadDigit(digits);
     if (hex && !digits.empty() && digits.size() % 2 == 0 && digits.size() <= 2 * platform::LongestInstruction)
         return failure(undecodableReason(context.tables.commands, digits));
     return failure("no command matches " + printable(arguments.front()));
@@ -94,11 +99,7 @@ ExitStatus encodeCommand(const Context& context, const std::vector<std::string>&
         assembler::assembleLine(text, assembler::ProgramStart, context.tables.commands, names);
     if (!line.ok())
         return failure("'" + printable(text) + "' is no command of the table and no instruction: " + line.problem);
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    for (const std::uint8_t byte : line.bytes) {
-        opcode += Digits[byte >> 4];
-        opcode += Digits[byte & 15];
-    }
+    opcode += hexDigitsOf(line.bytes);
     context.out.write(opcode + '\n');
     return ExitStatus::Ok;
 }

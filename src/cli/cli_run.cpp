@@ -4,6 +4,7 @@
 #include "cli/cli_input.h"
 #include "cli/command.h"
 #include "cli/options.h"
+#include "core/text.h"
 #include "files/safe_write.h"
 #include "simulator/simulator.h"
 
@@ -67,61 +68,47 @@ std::optional<T> numberOf(const std::string& text)
 }
 
 constexpr Option<RunOptions> RunOptionTable[] = {
-    {"--keys", Takes::Value, [](RunOptions& options, const std::string& value) { return readKeys(value, options.keys); }},
-    {"--seconds", Takes::Value, [](RunOptions& options, const std::string& value) {
+    {"--keys", Takes::Value, "LIST", [](RunOptions& options, const std::string& value) { return readKeys(value, options.keys); }},
+    {"--seconds", Takes::Value, "S", [](RunOptions& options, const std::string& value) {
          const std::optional<double> seconds = numberOf<double>(value);
          if (!seconds || !(*seconds > 0) || *seconds > 3600)
              return "--seconds takes calculator seconds above 0, at most 3600 ('" + printable(value) + "')";
          options.seconds = *seconds;
          return std::string();
      }},
-    {"--var", Takes::Value, [](RunOptions& options, const std::string& value) {
+    {"--var", Takes::Value, "NAME=VALUE", [](RunOptions& options, const std::string& value) {
          const std::size_t equals = value.find('=');
          if (equals == std::string::npos || equals == 0)
              return "--var takes NAME=VALUE ('" + printable(value) + "')";
          options.variables.emplace_back(value.substr(0, equals), value.substr(equals + 1));
          return std::string();
      }},
-    {"--screen", Takes::Value, [](RunOptions& options, const std::string& value) {
+    {"--screen", Takes::Value, "OUT.png", [](RunOptions& options, const std::string& value) {
          options.screen = value;
          return std::string();
      }},
-    {"--scale", Takes::Value, [](RunOptions& options, const std::string& value) {
+    {"--scale", Takes::Value, "N",
+     [](RunOptions& options, const std::string& value) {
          const std::optional<int> scale = numberOf<int>(value);
          if (!scale || *scale < 1 || *scale > 16)
              return "--scale takes a whole number from 1 to 16 ('" + printable(value) + "')";
          options.scale = *scale;
          return std::string();
-     }},
-    {"--text", Takes::Nothing, [](RunOptions& options, const std::string&) { options.text = true; return std::string(); }},
-    {"--trace", Takes::Nothing, [](RunOptions& options, const std::string&) { options.trace = true; return std::string(); }},
+     },
+     Shown::WithPrevious},
+    {"--text", Takes::Nothing, {}, [](RunOptions& options, const std::string&) { options.text = true; return std::string(); },
+     Shown::OnNextLine},
+    {"--trace", Takes::Nothing, {}, [](RunOptions& options, const std::string&) { options.trace = true; return std::string(); }},
 };
 constexpr CommandLine<RunOptions> RunLine{"run", RunOptionTable, "run takes one FILE",
                                           "run needs a FILE with the program (or - for standard input)",
                                           &RunOptions::source};
 
-std::vector<std::uint8_t> programBytes(const std::string& digits)
-{
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-        unsigned value = 0;
-        std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    }
-    return bytes;
-}
-
 std::string traceLine(const simulator::TraceLine& line)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (int shift = 12; shift >= 0; shift -= 4)
-        text += Digits[(line.address >> shift) & 0x0F];
+    std::string text = hexWordDigits(line.address);
     text += '\t';
-    for (const std::uint8_t byte : line.bytes) {
-        text += Digits[byte >> 4];
-        text += Digits[byte & 0x0F];
-    }
+    text += hexDigitsOf(line.bytes);
     text += '\t';
     text += line.instruction;
     text += '\n';
@@ -129,6 +116,8 @@ std::string traceLine(const simulator::TraceLine& line)
 }
 
 } // namespace
+
+std::string runSynopsis() { return synopsis(RunLine); }
 
 ExitStatus runCommand(const Context& context, const std::vector<std::string>& arguments)
 {
@@ -139,7 +128,8 @@ ExitStatus runCommand(const Context& context, const std::vector<std::string>& ar
     const ProgramInput input = readProgramInput(*options->source, files::HexTextRule::WholeBytes);
     if (!input.ok())
         return ExitStatus::Usage; // the reader said why
-    const std::vector<std::uint8_t> bytes = programBytes(input.program.digits);
+    // The input has checked its digits: whole bytes, every one a hex digit.
+    const std::vector<std::uint8_t> bytes = readHexBytes(input.program.digits).value;
 
     simulator::Simulator calculator(context.tables);
     for (const auto& [name, value] : options->variables) {

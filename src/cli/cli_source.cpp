@@ -20,7 +20,7 @@ struct SourceOptions {
 };
 
 constexpr Option<SourceOptions> SourceOptionTable[] = {
-    {"--marks", Takes::Value, [](SourceOptions& options, const std::string& value) {
+    {"--marks", Takes::Value, "MARKS", [](SourceOptions& options, const std::string& value) {
          options.marks = value;
          return std::string();
      }},
@@ -50,6 +50,8 @@ Marks marksFor(const SourceOptions& options, const std::string& digits, const st
 }
 
 } // namespace
+
+std::string sourceSynopsis() { return synopsis(SourceLine); }
 
 ExitStatus sourceCommand(const Context& context, const std::vector<std::string>& arguments)
 {

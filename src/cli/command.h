@@ -1,14 +1,15 @@
 #pragma once
 
 // quorvel-cli's commands: one row each in the table of main.cpp (name, the
-// data files it loads, its handler), one exit status, one way to report a
-// usage error, and the standard output every command writes through.
+// data files it loads, its handler, its lines in --help), one exit status, one
+// way to report a usage error, and the standard output every command writes through.
 
 #include "cli/output.h"
 #include "core/program_tables.h"
 #include "source/source_names.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,15 @@ struct Command {
     // About what the run's tables and buffers come to, mapped at once (see memory.h); 0: nothing.
     std::size_t heapAhead;
     Handler handler;
+    // The synopsis line(s) of --help, made from the command's option table
+    // (see options.h); nullptr: the name alone.
+    std::string (*synopsis)();
+    // What --help says the command does, lines apart by \n; empty: not listed.
+    std::string_view description;
 };
+
+// The rows of main.cpp, in the order --help lists them.
+std::span<const Command> commands();
 
 // Prints problem as an error line (see output.h) and the hint to --help on standard error.
 ExitStatus usageError(std::string_view problem);
@@ -65,6 +74,18 @@ ExitStatus packCommand(const Context& context, const std::vector<std::string>& a
 ExitStatus sourceCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus assembleCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus runCommand(const Context& context, const std::vector<std::string>& arguments);
+// The synopses of the commands that have no option table of their own.
+std::string decompileSynopsis();
+std::string decodeSynopsis();
+std::string encodeSynopsis();
+std::string searchSynopsis();
+// And of those that have one.
+std::string unpackSynopsis();
+std::string packSynopsis();
+std::string sourceSynopsis();
+std::string assembleSynopsis();
+std::string runSynopsis();
+
 ExitStatus helpCommand(const Context& context, const std::vector<std::string>& arguments);
 ExitStatus versionCommand(const Context& context, const std::vector<std::string>& arguments);
 

@@ -1,6 +1,7 @@
 #include "construct/assembler_line.h"
 
 #include "assembler/assembler.h"
+#include "core/text.h"
 
 namespace quorvel {
 
@@ -14,12 +15,7 @@ PreparedCommand prepareAssemblerLine(std::string_view line, std::uint32_t addres
         failed.problem = assembled.problem;
         return failed;
     }
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string opCode;
-    for (const std::uint8_t byte : assembled.bytes) {
-        opCode += Digits[byte >> 4];
-        opCode += Digits[byte & 0x0F];
-    }
+    const std::string opCode = hexDigitsOf(assembled.bytes);
     // One line of the listing is one instruction: the bytes must decode as
     // exactly that, the way the decompile walk reads them.
     const std::optional<Instruction> decoded = commands.decodeAt(opCode, 0);

@@ -1,6 +1,7 @@
 #include "construct/command_builder.h"
 
 #include "core/comdec.h"
+#include "core/instruction_facts.h"
 
 namespace quorvel {
 
@@ -33,19 +34,19 @@ bool isDigits(std::string_view text)
 
 } // namespace
 
-bool hasByteOperand(std::string_view command) { return command.find("xx") != std::string_view::npos; }
+// The table's notation of placeholders and of the ROM call is core's (see
+// instruction_facts.h); a command being built is text that may be no row yet.
+bool hasByteOperand(std::string_view command) { return holdsBytePlaceholder(command); }
 
-bool hasWordOperand(std::string_view command) { return command.find("yyxx") != std::string_view::npos; }
+bool hasWordOperand(std::string_view command) { return holdsWordPlaceholder(command); }
 
-bool isRomCall(std::string_view command) { return command.starts_with("b_call"); }
+bool isRomCall(std::string_view command) { return isRomCallText(command); }
 
 std::string fillOperand(std::string_view command, std::string_view value)
 {
     std::string filled(command);
-    if (const std::size_t word = filled.rfind("yyxx"); word != std::string::npos)
-        filled.replace(word, 4, value);
-    else if (const std::size_t byte = filled.rfind("xx"); byte != std::string::npos)
-        filled.replace(byte, 2, value);
+    if (const Placeholder placeholder = lastPlaceholder(command); placeholder.length != 0)
+        filled.replace(placeholder.at, placeholder.length, value);
     return filled;
 }
 

@@ -279,9 +279,10 @@ std::optional<Instruction> CommandSet::decodeAt(std::string_view programDigits, 
         const InstructionFacts& f = *instruction.facts;
         if (f.operand != OperandKind::None) {
             const std::size_t at = 2 * f.operandByte;
-            instruction.operand = static_cast<std::uint16_t>(hexByte(rest.substr(at, 2)));
+            // The row matched these digits, so they are hex digits.
+            instruction.operand = readHexByte(rest, at).value;
             if (f.operand == OperandKind::Word)
-                instruction.operand |= static_cast<std::uint16_t>(hexByte(rest.substr(at + 2, 2)) << 8);
+                instruction.operand |= static_cast<std::uint16_t>(readHexByte(rest, at + 2).value << 8);
         }
         return instruction;
     }

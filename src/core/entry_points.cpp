@@ -30,17 +30,29 @@ std::uint64_t EntryPointSet::packed(std::string_view address)
     return key | (static_cast<std::uint64_t>(address.size()) << 56);
 }
 
+int EntryPointSet::rowWithAddress(std::string_view address) const
+{
+    const std::uint64_t key = packed(address);
+    const auto found = std::lower_bound(rowsByAddress_.begin(), rowsByAddress_.end(),
+                                        std::pair<std::uint64_t, int>(key, 0));
+    return found == rowsByAddress_.end() || found->first != key ? 0 : found->second;
+}
+
 std::int32_t EntryPointSet::LookupEntryPoint(const std::string& decodedText,
                                              std::string& namedText) const
 {
-    const std::uint64_t key = packed(mid(decodedText, 8, 5));
-    const auto found = std::lower_bound(rowsByAddress_.begin(), rowsByAddress_.end(),
-                                        std::pair<std::uint64_t, int>(key, 0));
-    if (found == rowsByAddress_.end() || found->first != key)
+    const int row = rowWithAddress(mid(decodedText, 8, 5));
+    if (row == 0)
         return 0;
     // decodedText may be namedText: it is not read again past this point.
-    namedText.assign("b_call(").append(table_.row(found->second).Name).append(")");
+    namedText.assign("b_call(").append(table_.row(row).Name).append(")");
     return 1;
+}
+
+const std::string* EntryPointSet::nameAt(std::uint16_t address) const
+{
+    const int row = rowWithAddress(hexWordNotation(address));
+    return row == 0 ? nullptr : &table_.row(row).Name;
 }
 
 } // namespace quorvel

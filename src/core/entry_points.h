@@ -25,7 +25,14 @@ public:
     // and leaves namedText alone. The two arguments may be the same string.
     std::int32_t LookupEntryPoint(const std::string& decodedText, std::string& namedText) const;
 
+    // The Name of the first row whose Address is address as the listing writes
+    // it ("4540h"), the same row LookupEntryPoint names; nullptr when none is.
+    const std::string* nameAt(std::uint16_t address) const;
+
 private:
+    // The first row whose Address is address; 0 when none is.
+    int rowWithAddress(std::string_view address) const;
+
     // An address of up to five characters (every one a lookup can match) packed
     // with its length into one number; sorted, first rows first, so that
     // start-up builds one array instead of a node for each of the 1,600 entries.

@@ -1,5 +1,7 @@
 #include "core/hex_text.h"
 
+#include "core/text.h"
+
 #include <array>
 
 namespace quorvel {
@@ -31,10 +33,9 @@ constexpr std::array<std::uint8_t, 256> Kinds = [] {
 
 std::string shownByte(std::uint8_t byte)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     if (byte >= 0x20 && byte < 0x7F)
         return std::string("'") + static_cast<char>(byte) + "'";
-    return std::string("byte ") + Digits[byte >> 4] + Digits[byte & 0x0F] + "h";
+    return "byte " + hexByteDigits(byte) + "h";
 }
 
 std::string unpairedDigitNote(char digit)

@@ -1,5 +1,7 @@
 #include "core/instruction_facts.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,13 +11,9 @@ namespace quorvel {
 
 namespace {
 
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
+constexpr std::string_view WordPlaceholder = "yyxx";
+constexpr std::string_view BytePlaceholder = "xx";
+constexpr std::string_view RomCallOperation = "b_call";
 
 // The command text cut into its operation and operands: "ld (ix+xx),b" gives
 // "ld" and {"(ix+xx)", "b"}; "b_call(yyxx)" gives "b_call" and {"yyxx"}.
@@ -26,7 +24,7 @@ struct Parts {
 
 Parts split(std::string_view mnemonic)
 {
-    const std::string text = lowerCase(mnemonic);
+    const std::string text = lowerCased(mnemonic);
     Parts parts;
     std::size_t end = text.find_first_of(" (");
     if (end == std::string::npos) {
@@ -64,35 +62,17 @@ Register registerNamed(std::string_view name)
     return Register::None;
 }
 
-// A small decimal or hex number as the table writes fixed values: "38H", "1", "7".
-int smallNumber(std::string_view text)
-{
-    const bool hex = !text.empty() && (text.back() == 'h' || text.back() == 'H');
-    if (hex)
-        text.remove_suffix(1);
-    int value = 0;
-    for (const char c : text) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                          : std::isxdigit(static_cast<unsigned char>(c))
-                              ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                              : -1;
-        if (digit < 0 || (!hex && digit > 9))
-            return -1;
-        value = value * (hex ? 16 : 10) + digit;
-    }
-    return text.empty() ? -1 : value;
-}
-
 void findOperand(const CommandRecord& record, const Parts& parts, InstructionFacts& facts)
 {
     // Placeholders are lower case: the table writes the exchange "EXX" so that
     // it holds none.
     const std::string& text = record.Mnemonic;
-    std::size_t at = text.find("yyxx");
-    if (at != std::string::npos) {
+    const Placeholder placeholder = lastPlaceholder(text);
+    const std::size_t at = placeholder.at;
+    if (placeholder.length == WordPlaceholder.size()) {
         facts.operand = OperandKind::Word;
         facts.placeholderLength = 4;
-    } else if ((at = text.find("xx")) != std::string::npos) {
+    } else if (placeholder.length == BytePlaceholder.size()) {
         facts.placeholderLength = 2;
         if (parts.operation == "jr" || parts.operation == "djnz")
             facts.operand = OperandKind::Relative;
@@ -134,8 +114,8 @@ void findFlow(const Parts& parts, InstructionFacts& facts)
         facts.conditional = count == 1;
     } else if (op == "rst" && count == 1) {
         facts.flow = Flow::Restart;
-        facts.restartVector = static_cast<std::uint8_t>(std::max(0, smallNumber(parts.operands[0])));
-    } else if (op == "b_call") {
+        facts.restartVector = static_cast<std::uint8_t>(std::max(0, tableNumber(parts.operands[0])));
+    } else if (op == RomCallOperation) {
         facts.flow = Flow::RomCall;
     } else if (op == "halt") {
         facts.flow = Flow::Halt;
@@ -185,10 +165,10 @@ void findAction(const Parts& parts, InstructionFacts& facts)
         facts.destination = registerNamed(operands[1]);
     } else if ((op == "bit" || op == "set" || op == "res") && operands.size() >= 2) {
         facts.action = op == "bit" ? Action::BitTest : op == "set" ? Action::BitSet : Action::BitReset;
-        facts.bitNumber = static_cast<std::int8_t>(smallNumber(operands[0]));
+        facts.bitNumber = static_cast<std::int8_t>(tableNumber(operands[0]));
     } else if (op == "im" && operands.size() == 1) {
         facts.action = Action::InterruptMode;
-        facts.bitNumber = static_cast<std::int8_t>(smallNumber(operands[0]));
+        facts.bitNumber = static_cast<std::int8_t>(tableNumber(operands[0]));
     } else if (op == "ldir" || op == "lddr") {
         facts.action = Action::BlockCopy;
     } else if ((op == "or" || op == "and") && operands.size() == 1 && operands[0] == "a") {
@@ -207,6 +187,38 @@ void findAction(const Parts& parts, InstructionFacts& facts)
 }
 
 } // namespace
+
+Placeholder lastPlaceholder(std::string_view text)
+{
+    if (const std::size_t word = text.rfind(WordPlaceholder); word != std::string_view::npos)
+        return {word, WordPlaceholder.size()};
+    if (const std::size_t byte = text.rfind(BytePlaceholder); byte != std::string_view::npos)
+        return {byte, BytePlaceholder.size()};
+    return {};
+}
+
+int tableNumber(std::string_view text)
+{
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return -1;
+    const bool hex = !text.empty() && (text.back() == 'h' || text.back() == 'H');
+    if (hex)
+        text.remove_suffix(1);
+    int value = 0;
+    for (const char c : text) {
+        const int digit = isHexDigit(c) ? static_cast<int>(hexDigitValue(c)) : -1;
+        if (digit < 0 || (!hex && digit > 9))
+            return -1;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    return text.empty() ? -1 : value;
+}
+
+bool holdsBytePlaceholder(std::string_view text) { return text.find(BytePlaceholder) != std::string_view::npos; }
+
+bool holdsWordPlaceholder(std::string_view text) { return text.find(WordPlaceholder) != std::string_view::npos; }
+
+bool isRomCallText(std::string_view text) { return text.starts_with(RomCallOperation); }
 
 std::optional<std::uint16_t> Instruction::target(std::uint32_t address) const
 {

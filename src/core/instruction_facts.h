@@ -100,6 +100,25 @@ struct Instruction {
     std::optional<std::uint16_t> target(std::uint32_t address) const;
 };
 
+// The table's notation for an operand still to be given, in a row's text or
+// in a command built from one that the user has not finished: "yyxx" for a
+// word, "xx" for a byte, in lower case (the table spells the exchange "EXX"
+// so that it holds none). Case counts, and "yyxx" also holds "xx".
+struct Placeholder {
+    std::size_t at = 0;
+    std::size_t length = 0; // 4 for a word, 2 for a byte; 0: the text holds none
+};
+// The last word placeholder of text or, when it has none, its last byte placeholder.
+Placeholder lastPlaceholder(std::string_view text);
+bool holdsBytePlaceholder(std::string_view text);
+bool holdsWordPlaceholder(std::string_view text);
+// Whether text is the calculator's ROM call as the table spells it, "b_call(...)".
+bool isRomCallText(std::string_view text);
+
+// A small number as the table writes fixed values, decimal or hex with an h
+// ("38H", "0a0h", "1", "7"), beginning with a decimal digit; -1 for other text.
+int tableNumber(std::string_view text);
+
 // Works out every row's facts. Rows the decoder cannot use (a Size that is not
 // a number) get length 0.
 std::vector<InstructionFacts> instructionFacts(const CommandTable& table);

@@ -1,5 +1,6 @@
 #include "debugger/watch.h"
 #include "core/platform.h"
+#include "core/text.h"
 
 #include <cstdio>
 
@@ -8,20 +9,6 @@ namespace quorvel::debugger {
 using simulator::Registers;
 
 namespace {
-
-std::string hex4(std::uint16_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value);
-    return text;
-}
-
-std::string hex2(std::uint8_t value)
-{
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
 
 std::string withOffset(const std::string& name, unsigned offset)
 {
@@ -50,7 +37,7 @@ const InstructionFacts* factsAt(const simulator::Simulator& simulator, const Com
 {
     std::string digits;
     for (int i = 0; i < 4; ++i)
-        digits += hex2(simulator.read(static_cast<std::uint16_t>(address + i)));
+        digits += hexByteDigits(simulator.read(static_cast<std::uint16_t>(address + i)));
     try {
         const auto instruction = commands.decodeAt(digits, 0);
         return instruction ? instruction->facts : nullptr;
@@ -63,7 +50,7 @@ std::vector<RegisterRow> registerRows(const Registers& now, const Registers& bef
 {
     std::vector<RegisterRow> rows;
     const auto pair = [&](const char* name, std::uint16_t value, std::uint16_t old, bool named) {
-        rows.push_back({name, hex4(value), named ? names.nameOf(value) : std::string(), value != old});
+        rows.push_back({name, hexWordDigits(value), named ? names.nameOf(value) : std::string(), value != old});
     };
     pair("AF", now.af, before.af, false);
     pair("BC", now.bc, before.bc, true);
@@ -77,9 +64,9 @@ std::vector<RegisterRow> registerRows(const Registers& now, const Registers& bef
     pair("BC'", now.bc2, before.bc2, false);
     pair("DE'", now.de2, before.de2, false);
     pair("HL'", now.hl2, before.hl2, false);
-    rows.push_back({"I", hex2(now.i), {}, now.i != before.i});
+    rows.push_back({"I", hexByteDigits(now.i), {}, now.i != before.i});
     // R counts every instruction: marking it would mark it always.
-    rows.push_back({"R", hex2(now.r), {}, false});
+    rows.push_back({"R", hexByteDigits(now.r), {}, false});
     rows.push_back({"IM", std::to_string(now.interruptMode), {}, now.interruptMode != before.interruptMode});
     rows.push_back({"IFF", now.iff1 ? "on" : "off", now.halted ? "halted" : "", now.iff1 != before.iff1});
     return rows;
@@ -120,7 +107,7 @@ std::vector<StackRow> stackRows(const simulator::Simulator& simulator, const Com
                 if (facts && facts->length == back && (facts->flow == Flow::Call || facts->flow == Flow::Restart)) {
                     row.returnAddress = true;
                     const std::string name = names.nameOf(row.value);
-                    row.note = "return to " + (name.empty() ? hex4(row.value) + "h" : name);
+                    row.note = "return to " + (name.empty() ? hexWordDigits(row.value) + "h" : name);
                     break;
                 }
             }

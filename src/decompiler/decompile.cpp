@@ -61,7 +61,7 @@ void DecompileWalk::dataLine(bool render)
 void DecompileWalk::render(std::int32_t row, std::string_view window)
 {
     commands_->RenderRow(row, window, command_);
-    if (window.size() == 6 && command_.starts_with("b_call"))
+    if (commands_->facts(row).wordUse == WordUse::RomCall)
         entryPoints_->LookupEntryPoint(command_, command_);
 }
 

@@ -82,8 +82,8 @@ std::string checksumProblem(Bytes bytes)
     const std::size_t sum = sumOf(bytes.subspan(DataOffset, end - DataOffset));
     const std::size_t stored = word(bytes, end);
     if (sum != stored)
-        return "has a checksum that does not match: the file says " + hexWord(stored) + ", its bytes add up to " +
-               hexWord(sum);
+        return "has a checksum that does not match: the file says " + hexWordNotation(static_cast<std::uint16_t>(stored)) + ", its bytes add up to " +
+               hexWordNotation(static_cast<std::uint16_t>(sum));
     return {};
 }
 
@@ -97,7 +97,7 @@ std::string splitVariables(Bytes bytes, std::size_t end, std::vector<VariableEnt
             return "is damaged: " + which + " runs past the end of the data";
         const std::size_t headerLength = word(bytes, position);
         if (headerLength != CurrentHeader && headerLength != OlderHeader)
-            return "is damaged: " + which + " has a header of unknown length (" + hexWord(headerLength) + ")";
+            return "is damaged: " + which + " has a header of unknown length (" + hexWordNotation(static_cast<std::uint16_t>(headerLength)) + ")";
         if (end - position < 2 + headerLength + 2)
             return "is damaged: " + which + " runs past the end of the data";
         const std::size_t length = word(bytes, position + 2);
@@ -182,12 +182,13 @@ std::string hexTokens(Bytes tokens, const std::string& name, Program& program)
         const std::uint8_t token = tokens[i];
         if (token == NewlineToken)
             continue;
-        if ((token >= '0' && token <= '9') || (token >= 'A' && token <= 'F')) {
+        // The tokens of the digits are their upper-case ASCII codes.
+        if (isUpperHexDigit(static_cast<char>(token))) {
             program.digits.push_back(static_cast<char>(token));
             continue;
         }
         // Positions count the program's tokens from 1, AsmPrgm's two bytes included.
-        return name + " has token " + hexByte(token) + "h at position " + std::to_string(i + 3) +
+        return name + " has token " + hexByteDigits(token) + "h at position " + std::to_string(i + 3) +
                ", which is not a hex digit or a newline";
     }
     if (program.digits.empty())
@@ -210,7 +211,7 @@ std::string readProgramVariable(const VariableEntry& variable, Program& program)
             return program.name + " is an empty program";
         program.digits.reserve(2 * code.size());
         for (std::uint8_t byte : code)
-            program.digits += hexByte(byte);
+            appendHexByte(program.digits, byte);
         return {};
     }
     program.kind = ProgramKind::Hex;
@@ -275,9 +276,9 @@ std::string namedAssemblyProgram(const CalculatorFile& file, std::string_view na
 std::vector<std::uint8_t> compiledTokens(std::string_view digits)
 {
     std::vector<std::uint8_t> tokens{TwoByteToken, AsmCompiled};
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        tokens.push_back(static_cast<std::uint8_t>(16 * hexValue(static_cast<std::uint8_t>(digits[i])) +
-                                                   hexValue(static_cast<std::uint8_t>(digits[i + 1]))));
+    // The writer has checked the digits: whole bytes, every one a hex digit.
+    const std::vector<std::uint8_t> bytes = readHexBytes(digits).value;
+    tokens.insert(tokens.end(), bytes.begin(), bytes.end());
     return tokens;
 }
 

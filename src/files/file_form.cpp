@@ -4,16 +4,6 @@
 
 namespace quorvel::files {
 
-namespace {
-
-int hexValue(char c)
-{
-    c = upperAscii(c);
-    return c <= '9' ? c - '0' : c - 'A' + 10;
-}
-
-} // namespace
-
 std::optional<FileForm> formForPath(std::string_view path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -58,9 +48,7 @@ WriteResult writeProgramAs(FileForm form, std::string_view digits, std::string_v
     WriteResult result = writeProgram(digits, name, ProgramKind::HexText);
     if (!result.ok())
         return result;
-    result.bytes.clear();
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        result.bytes.push_back(static_cast<std::uint8_t>(16 * hexValue(digits[i]) + hexValue(digits[i + 1])));
+    result.bytes = readHexBytes(digits).value;
     return result;
 }
 

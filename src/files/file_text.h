@@ -2,9 +2,10 @@
 
 // Small pieces the file reader and writer share (internal to src/files).
 
+#include "core/text.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,31 +36,6 @@ inline std::size_t word(Bytes bytes, std::size_t offset)
     return static_cast<std::size_t>(bytes[offset]) | (static_cast<std::size_t>(bytes[offset + 1]) << 8);
 }
 
-inline std::string hexByte(std::uint8_t byte)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    return {Digits[byte >> 4], Digits[byte & 0x0F]};
-}
-
-// "1A2Bh"
-inline std::string hexWord(std::size_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04zXh", value & 0xFFFF);
-    return text;
-}
-
-inline int hexValue(std::uint8_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // "1 byte", "3 bytes"
 inline std::string countText(std::size_t count, std::string_view what)
 {
@@ -75,7 +51,7 @@ inline std::string shownBytes(Bytes bytes)
             text.push_back(static_cast<char>(byte));
         } else {
             text += '<';
-            text += hexByte(byte);
+            appendHexByte(text, byte);
             text += "h>";
         }
     }

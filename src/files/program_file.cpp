@@ -81,17 +81,11 @@ ReadResult readHexText(Bytes bytes, HexTextRule rule)
 
 ReadResult readAssembled(Bytes bytes)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     const Bytes program = bytes.subspan(platform::AsmCompTokenBytes.size());
     if (program.empty())
         return failure("is empty: it holds the AsmComp token (BBh 6Dh) of an assembled program and no bytes after it");
     ReadResult result;
-    std::string& digits = result.program.digits;
-    digits.reserve(2 * program.size());
-    for (const std::uint8_t byte : program) {
-        digits.push_back(Digits[byte >> 4]);
-        digits.push_back(Digits[byte & 0x0F]);
-    }
+    result.program.digits = hexDigitsOf(program);
     result.program.kind = ProgramKind::Compiled;
     result.program.assembled = true;
     return result;
@@ -170,11 +164,9 @@ ReadResult readProgram(std::string_view bytes, HexTextRule rule)
 
 WriteResult writeProgram(std::string_view digits, std::string_view name, ProgramKind kind)
 {
-    for (std::size_t i = 0; i < digits.size(); ++i)
-        if (hexValue(static_cast<std::uint8_t>(digits[i])) < 0)
-            return writeFailure("the program holds " +
-                                shownByte(static_cast<std::uint8_t>(digits[i])) + " at position " +
-                                std::to_string(i + 1) + ", which is not a hex digit");
+    if (const std::optional<BadDigit> bad = findBadDigit(digits))
+        return writeFailure("the program holds " + shownByte(static_cast<std::uint8_t>(bad->character)) +
+                            " at position " + std::to_string(bad->position + 1) + ", which is not a hex digit");
     if (digits.empty())
         return writeFailure("the program is empty");
     if (digits.size() % 2 != 0)

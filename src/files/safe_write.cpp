@@ -1,5 +1,7 @@
 #include "files/safe_write.h"
 
+#include "core/text.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -105,12 +107,11 @@ std::string folderOf(const std::string& path)
 // A link's text as a message shows it: control characters as <NNh>.
 std::string shown(std::string_view text)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
     std::string out;
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F)
-            out += std::string("<") + Digits[byte >> 4] + Digits[byte & 0x0F] + "h>";
+            out += "<" + hexByteDigits(byte) + "h>";
         else
             out.push_back(c);
     }

@@ -1,5 +1,7 @@
 #include "simulator/machine.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -45,9 +47,7 @@ std::optional<Key> keyNamed(std::string_view name)
             return key;
     }
     for (const KeyName& k : KeyNames)
-        if (std::equal(k.name.begin(), k.name.end(), name.begin(), name.end(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            }))
+        if (equalIgnoringCase(k.name, name))
             return k.key;
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include "simulator/fonts.h"
 #include "simulator/machine.h"
 #include "simulator/rom_calls.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <array>
@@ -43,20 +44,6 @@ constexpr std::array<std::uint8_t, 256> OpcodeKinds = [] {
     kinds[0xFB] = kinds[0x4D] = kinds[0x45] = InterruptsOn;
     return kinds;
 }();
-
-std::string hex4(std::uint16_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04Xh", value);
-    return text;
-}
-
-void appendHexByte(std::string& digits, std::uint8_t value)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    digits += Digits[value >> 4];
-    digits += Digits[value & 0x0F];
-}
 
 std::string seconds(std::uint64_t tStates)
 {
@@ -285,9 +272,8 @@ struct Simulator::State {
 
     std::string romName(std::uint16_t address) const
     {
-        std::string text = "b_call(" + hex4(address) + ")";
-        if (tables.entryPoints.LookupEntryPoint(text, text) == 1)
-            return text.substr(7, text.size() - 8);
+        if (const std::string* name = tables.entryPoints.nameAt(address))
+            return *name;
         if (const RomRoutine* routine = romCall(address))
             return std::string(routine->name);
         return {};
@@ -308,7 +294,7 @@ struct Simulator::State {
     Outcome fault(Fault kind, std::uint16_t address, const std::string& lead, const std::string& why)
     {
         return finish(Stop::Fault, kind, address,
-                      lead + " at " + hex4(address) + " (" + decode(address).first + "): " + why);
+                      lead + " at " + hexWordNotation(address) + " (" + decode(address).first + "): " + why);
     }
 
     bool lastWasReturn() const
@@ -320,7 +306,7 @@ struct Simulator::State {
     Outcome waitingForKey(std::uint16_t address, const std::string& how)
     {
         return finish(Stop::WaitingForKey, Fault::None, address,
-                      "waiting for a key at " + hex4(address) + " (" + decode(address).first + ")" + how + ", after " +
+                      "waiting for a key at " + hexWordNotation(address) + " (" + decode(address).first + ")" + how + ", after " +
                           seconds(m.tStates));
     }
 
@@ -332,7 +318,7 @@ struct Simulator::State {
             return waitingForKey(pc < platform::RamStart ? instructionAt : pc, ": it keeps reading the keypad and no key comes");
         const std::uint16_t at = pc < platform::RamStart ? instructionAt : pc;
         return finish(Stop::OutOfTime, Fault::None, at,
-                      "still running after " + seconds(m.tStates) + ", at " + hex4(at) + " (" + decode(at).first + ")");
+                      "still running after " + seconds(m.tStates) + ", at " + hexWordNotation(at) + " (" + decode(at).first + ")");
     }
 
     void ret()
@@ -347,7 +333,7 @@ struct Simulator::State {
         if (!routine) {
             const std::string name = romName(entry);
             return fault(Fault::UnprovidedRomCall, callAddress, "stopped",
-                         (name.empty() ? "the ROM call at " + hex4(entry) : name + " (" + hex4(entry) + ")") +
+                         (name.empty() ? "the ROM call at " + hexWordNotation(entry) : name + " (" + hexWordNotation(entry) + ")") +
                              " is not provided by Quorvel's simulator, so the run cannot go on");
         }
         m.osError.clear();
@@ -426,15 +412,15 @@ struct Simulator::State {
         }
         if (lastWasReturn())
             return fault(Fault::UnbalancedReturn, instructionAt, "crash",
-                         "this ret goes to " + hex4(pc) +
+                         "this ret goes to " + hexWordNotation(pc) +
                              " in ROM, not back to the OS: the stack was left unbalanced (a push without its pop, or a pop too many)");
         const std::string name = pc >= 0x4000 ? romName(pc) : std::string();
         if (!name.empty())
             return fault(Fault::JumpIntoRom, instructionAt, "crash",
-                         "it jumps into ROM at " + hex4(pc) + ", the entry point of " + name +
+                         "it jumps into ROM at " + hexWordNotation(pc) + ", the entry point of " + name +
                              ", which programs reach only through b_call: another Flash page is there when a program runs");
         return fault(Fault::JumpIntoRom, instructionAt, "crash",
-                     "it jumps into ROM at " + hex4(pc) +
+                     "it jumps into ROM at " + hexWordNotation(pc) +
                          ", where no routine Quorvel provides is; the calculator would run whatever is there");
     }
 
@@ -458,9 +444,9 @@ struct Simulator::State {
         case platform::BJumpVector: return "(b_jump, native)";
         case 0x0008: case 0x0010: case 0x0018: case 0x0020: case 0x0030: {
             const std::string name = romName(restartEntry(static_cast<std::uint8_t>(pc)));
-            return "(rst " + hex4(pc).substr(2) + ": " + name + ", native)";
+            return "(rst " + hexWordNotation(pc).substr(2) + ": " + name + ", native)";
         }
-        default: return "(ROM " + hex4(pc) + ")";
+        default: return "(ROM " + hexWordNotation(pc) + ")";
         }
     }
 
@@ -559,13 +545,13 @@ struct Simulator::State {
                 if (at >= platform::ExecutionLimit) {
                     const std::uint16_t from = instructionAt;
                     return finish(Stop::Fault, Fault::ExecutesAboveC000, from,
-                                  "crash at " + hex4(at) + ": the program runs code at C000h or above (it got there from " +
-                                      hex4(from) + " (" + decode(from).first + ")" +
+                                  "crash at " + hexWordNotation(at) + ": the program runs code at C000h or above (it got there from " +
+                                      hexWordNotation(from) + " (" + decode(from).first + ")" +
                                       (lastWasReturn() ? ", a ret: the stack was left unbalanced" : "") +
                                       "); the calculator resets here: RAM is cleared");
                 }
                 if (at >= platform::RamStart)
-                    return finish(Stop::Breakpoint, Fault::None, at, "breakpoint at " + hex4(at) + " (" + decode(at).first + ")");
+                    return finish(Stop::Breakpoint, Fault::None, at, "breakpoint at " + hexWordNotation(at) + " (" + decode(at).first + ")");
                 if (tracing)
                     trace(TraceLine{at, {}, romTraceText(at)});
                 if (auto stop = inRom(at))
@@ -580,16 +566,16 @@ struct Simulator::State {
                 const auto sp = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regSP));
                 if (sp < StackFloor && sp > programEnd())
                     return fault(Fault::StackOverflow, pc, "crash",
-                                 "the stack has grown past its 400 bytes (SP = " + hex4(sp) +
+                                 "the stack has grown past its 400 bytes (SP = " + hexWordNotation(sp) +
                                      ") into the symbol table: the calculator's variables are overwritten");
             }
             if (attention & SelfWrite) {
                 const auto sp = static_cast<std::uint16_t>(z80ex_get_reg(cpu, regSP));
                 if (sp < programEnd() && sp >= ProgramStart && selfWrite >= sp)
                     return fault(Fault::StackIntoProgram, pc, "crash",
-                                 "the stack has grown down into the program's own bytes (SP = " + hex4(sp) + ")");
-                note(pc, "note at " + hex4(pc) + " (" + decode(pc).first + "): the program writes into its own code, at " +
-                             hex4(selfWrite));
+                                 "the stack has grown down into the program's own bytes (SP = " + hexWordNotation(sp) + ")");
+                note(pc, "note at " + hexWordNotation(pc) + " (" + decode(pc).first + "): the program writes into its own code, at " +
+                             hexWordNotation(selfWrite));
             }
             if ((attention & SawHalt) || halted) {
                 halted = z80ex_doing_halt(cpu) != 0;

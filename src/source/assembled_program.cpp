@@ -20,7 +20,7 @@ AssembledProgram assembledProgram(const assembler::Result& result, const std::st
         program.start = platform::LoadAddress;
         program.tokenLeftOut = true;
     }
-    program.digits = hexDigits(bytes);
+    program.digits = hexDigitsOf(bytes);
     for (const assembler::ListingLine& line : result.listing) {
         if (line.file != mainFile || line.line == 0 || line.bytes.empty() || line.address < program.start)
             continue;

@@ -2,6 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "core/platform.h"
+#include "core/text.h"
 #include "source/source_document.h"
 
 #include <algorithm>
@@ -31,14 +32,6 @@ std::string hexNumber(unsigned value, int digits)
     return (text[0] >= 'A' ? "0" : "") + std::string(text);
 }
 
-// An address as the comments write it: C000h.
-std::string plainHex(unsigned value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04Xh", value);
-    return text;
-}
-
 // A count as the comments write it: 8,811.
 std::string thousands(std::size_t value)
 {
@@ -50,16 +43,19 @@ std::string thousands(std::size_t value)
 
 std::string signedNumber(int value) { return (value < 0 ? "-" : "+") + std::to_string(value < 0 ? -value : value); }
 
-// The table's fixed text in the source's notation: "EXX" as exx, "38H" as 38h.
+// The table's fixed text in the source's notation: the operation in lower case
+// as the source writes every one (the table spells the exchange "EXX", whose
+// lower case would read as a placeholder there), and "38H" as 38h.
 std::string fixedText(std::string text)
 {
-    if (text == "EXX")
-        return "exx";
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t operationEnd = std::min(text.find(' '), text.size());
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(operationEnd), text.begin(),
+                   [](char c) { return lowerAscii(c); });
+    for (std::size_t i = operationEnd; i < text.size(); ++i) {
         if (text[i] != 'H' || i == 0)
             continue;
         std::size_t start = i;
-        while (start > 0 && std::isxdigit(static_cast<unsigned char>(text[start - 1])))
+        while (start > 0 && isHexDigit(text[start - 1]))
             --start;
         const bool wordStart = start == 0 || !std::isalnum(static_cast<unsigned char>(text[start - 1]));
         if (start < i && wordStart && std::isdigit(static_cast<unsigned char>(text[start])))
@@ -94,11 +90,8 @@ bool isAddressLabel(std::string_view name)
     for (const std::string_view prefix : LabelPrefixes) {
         if (name.size() != prefix.size() + 4)
             continue;
-        const bool same = std::equal(prefix.begin(), prefix.end(), name.begin(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-        });
-        if (same && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                                [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        if (equalIgnoringCase(prefix, name.substr(0, prefix.size())) && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                                isHexDigit))
             return true;
     }
     return false;
@@ -154,19 +147,9 @@ bool characterLiteral(std::uint16_t value) { return value >= 0x20 && value <= 0x
 bool printsA(std::string_view romCall)
 {
     for (const std::string_view name : {"_PutC", "_PutMap", "_VPutMap"})
-        if (romCall.size() == name.size() &&
-            std::equal(name.begin(), name.end(), romCall.begin(), [](char x, char y) {
-                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-            }))
+        if (equalIgnoringCase(romCall, name))
             return true;
     return false;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // What _GetKey or _GetCSC left in A, while the code only compares it.
@@ -365,9 +348,7 @@ private:
     {
         if (const auto user = userLabels_.find(offset); user != userLabels_.end())
             return user->second;
-        char text[8];
-        std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(addressOf(offset)));
-        return std::string(LabelPrefixes[prefixOf(offset)]) + text;
+        return std::string(LabelPrefixes[prefixOf(offset)]) + hexWordDigits(addressOf(offset));
     }
 
     // The label text for an offset inside the program, used on the current line.
@@ -512,9 +493,9 @@ private:
                 text = hexNumber(piece.operand, 4);
             usesBcall_ = true;
             emit("\tbcall(" + text + ")", piece.offset, piece.length, SourceLine::Kind::Code);
-            if (sameName(text, "_GetKey"))
+            if (equalIgnoringCase(text, "_GetKey"))
                 keys_ = KeyContext::KeyCode;
-            else if (sameName(text, "_GetCSC"))
+            else if (equalIgnoringCase(text, "_GetCSC"))
                 keys_ = KeyContext::ScanCode;
             return;
         }
@@ -661,17 +642,8 @@ private:
     // The entry-point table's name of a ROM call, where it is a name both assemblers take.
     std::string entryName(std::uint16_t address) const
     {
-        char text[16];
-        std::snprintf(text, sizeof text, "b_call(%04Xh)", static_cast<unsigned>(address));
-        std::string named;
-        if (tables_.entryPoints.LookupEntryPoint(text, named) != 1 || named.size() <= 8)
-            return {};
-        std::string name = named.substr(7, named.size() - 8);
-        const bool symbol = !std::isdigit(static_cast<unsigned char>(name[0])) &&
-                            std::all_of(name.begin(), name.end(), [](char c) {
-                                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-                            });
-        return symbol ? name : std::string();
+        const std::string* name = tables_.entryPoints.nameAt(address);
+        return name && isSymbol(*name) ? *name : std::string();
     }
 
     // db items for bytes: characters in quotes where asText, numbers otherwise.
@@ -795,8 +767,8 @@ private:
         // The calculator refuses to execute at C000h and above, so a longer
         // program must keep its code below that.
         if (LoadAddress + size > platform::ExecutionLimit)
-            text += "; WARNING: the program runs past " + plainHex(platform::ExecutionLimit) + " (more than " +
-                    thousands(platform::MaxExecutableBytes) + " bytes from " + plainHex(LoadAddress) + "); "
+            text += "; WARNING: the program runs past " + hexWordNotation(platform::ExecutionLimit) + " (more than " +
+                    thousands(platform::MaxExecutableBytes) + " bytes from " + hexWordNotation(LoadAddress) + "); "
                     "the calculator does not execute code there.\n";
         if (LoadAddress + size > platform::LastAddress + 1)
             text += "; WARNING: the program runs past FFFFh, the end of the address space; "
@@ -928,13 +900,9 @@ namespace {
 // The digits in upper case, a last unpaired one left out; throws for any other character.
 std::string checkedDigits(std::string_view programDigits)
 {
-    std::string digits;
-    digits.reserve(programDigits.size());
-    for (const char c : programDigits) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            throw std::invalid_argument(std::string("'") + c + "' is not a hex digit");
-        digits.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    }
+    if (const std::optional<BadDigit> bad = findBadDigit(programDigits))
+        throw std::invalid_argument(std::string("'") + bad->character + "' is not a hex digit");
+    std::string digits = upperCased(programDigits);
     if (digits.size() % 2 != 0)
         digits.pop_back();
     return digits;

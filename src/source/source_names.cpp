@@ -1,5 +1,6 @@
 #include "source/source_names.h"
 #include "core/platform.h"
+#include "core/text.h"
 
 #include <cctype>
 
@@ -13,14 +14,6 @@ bool named(const std::string& name, std::string_view prefix)
     return name.size() > prefix.size() && name.starts_with(prefix) &&
            (std::isupper(static_cast<unsigned char>(name[prefix.size()])) ||
             std::isdigit(static_cast<unsigned char>(name[prefix.size()])));
-}
-
-std::string lowerCased(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "analysis/marks_file.h"
 #include "core/platform.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,19 +17,6 @@ namespace {
 
 bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-std::string hex4(unsigned value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04Xh", value & 0xFFFF);
-    return text;
-}
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The marks cut to a program of size bytes, as the writer takes them.
 Marks fitted(const Marks& marks, std::uint32_t size)
@@ -226,8 +214,8 @@ void SourceViewState::setProgram(std::string_view programText)
     digits.reserve(programText.size());
     problem_.clear();
     for (const char c : programText) {
-        if (std::isxdigit(static_cast<unsigned char>(c))) {
-            digits.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        if (isHexDigit(c)) {
+            digits.push_back(upperAscii(c));
         } else if (!std::isspace(static_cast<unsigned char>(c))) {
             problem_ = std::string("The program text holds '") + c + "', which is not a hex digit.";
             break;
@@ -326,7 +314,8 @@ std::string SourceViewState::describe(const std::string& name) const
         return {};
     if (const std::optional<std::uint32_t> line = definitionOf(name)) {
         const SourceLine& entry = document_.lines[*line];
-        std::string text = name + ": label at " + hex4(platform::LoadAddress + entry.offset) + ", line " +
+        std::string text = name + ": label at " +
+                           hexWordNotation(static_cast<std::uint16_t>(platform::LoadAddress + entry.offset)) + ", line " +
                            std::to_string(*line + 1);
         const auto uses = document_.uses.find(name);
         if (uses == document_.uses.end() || uses->second.empty())
@@ -360,10 +349,11 @@ std::string SourceViewState::describe(const std::string& name) const
     }
     if (hex) {
         if (const RamAddress* ram = tables_.names.ramName(static_cast<std::uint16_t>(value)); ram && ram->name == name)
-            return name + ": RAM address " + hex4(value);
-        std::string call = "b_call(" + hex4(value) + ")";
-        if (tables_.entryPoints.LookupEntryPoint(call, call) == 1 && call == "b_call(" + name + ")")
-            return name + ": ROM call at " + hex4(value) + ", made with rst 28h and its address (bcall(" + name + "))";
+            return name + ": RAM address " + hexWordNotation(static_cast<std::uint16_t>(value));
+        const std::string* entry = tables_.entryPoints.nameAt(static_cast<std::uint16_t>(value));
+        if (entry && *entry == name)
+            return name + ": ROM call at " + hexWordNotation(static_cast<std::uint16_t>(value)) +
+                   ", made with rst 28h and its address (bcall(" + name + "))";
         return name + " = " + valueText;
     }
     if (const IyFlag* group = tables_.names.group(static_cast<int>(value)); group && group->group == name)
@@ -457,12 +447,12 @@ std::string SourceViewState::renameLabel(const std::string& label, const std::st
                "digits or _, and not be a register or condition.";
     // A name the source already has (another label, a ROM call, a RAM or flag
     // name) would be two things at once; assemblers do not tell case apart.
-    const std::string folded = lowerCase(newName);
-    const std::string text = lowerCase(document_.text);
+    const std::string folded = lowerCased(newName);
+    const std::string text = lowerCased(document_.text);
     for (std::size_t at = text.find(folded); at != std::string::npos; at = text.find(folded, at + 1)) {
         const bool starts = at == 0 || !isWordCharacter(text[at - 1]);
         const bool ends = at + folded.size() >= text.size() || !isWordCharacter(text[at + folded.size()]);
-        if (starts && ends && lowerCase(label) != folded)
+        if (starts && ends && lowerCased(label) != folded)
             return "\"" + newName + "\" is already a name in this source.";
     }
     Marks marks = marks_;
@@ -570,10 +560,7 @@ std::vector<std::int32_t> matchLines(const std::vector<std::string_view>& before
 void SourceViewState::adoptEdits(std::string_view editedText, const std::vector<AssembledLine>& assembled,
                                  std::string_view programDigits)
 {
-    std::string digits;
-    digits.reserve(programDigits.size());
-    for (const char c : programDigits)
-        digits.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    std::string digits = upperCased(programDigits);
     if (digits.size() % 2 != 0)
         digits.pop_back();
     const auto size = static_cast<std::uint32_t>(digits.size() / 2);
@@ -670,7 +657,7 @@ void SourceViewState::adoptEdits(std::string_view editedText, const std::vector<
         std::string_view code = trimmed(after[j].substr(0, commentStart(after[j])));
         if (code.starts_with('.'))
             code.remove_prefix(1);
-        if (code.size() > 3 && lowerCase(std::string(code.substr(0, 3))) == "org" &&
+        if (code.size() > 3 && lowerCased(std::string(code.substr(0, 3))) == "org" &&
             std::isspace(static_cast<unsigned char>(code[3]))) {
             org = j;
             break;

@@ -209,6 +209,19 @@ TEST(Cli, Commands)
         {{"--version"}, "", 0, "quorvel-cli 0.1.1\n", ""},
         {{"--help"}, "", 0, "unpack FILE", ""},
         {{"--help"}, "", 0, "pack [--hex] [--name NAME] [-o OUT] FILE", ""},
+        // The synopses the option tables make: alternatives, repeats, an option
+        // of use only with another, a second line, and where descriptions start.
+        {{"--help"}, "", 0, "  decompile [FILE]   list the hex program in FILE", ""},
+        {{"--help"}, "", 0, "  source [--marks MARKS] [FILE]\n                     the program as assembler source", ""},
+        {{"--help"}, "", 0,
+         "  assemble [--hex|--bin] [--name NAME] [-o OUT] [--listing] [-I DIR]... [-D NAME[=VALUE]]...\n"
+         "           [--dialect ti|pasmo] FILE\n                     assemble TI-83 Plus",
+         ""},
+        {{"--help"}, "", 0,
+         "  run [--keys LIST] [--seconds S] [--var NAME=VALUE] [--screen OUT.png [--scale N]]\n"
+         "      [--text] [--trace] FILE\n                     run the program",
+         ""},
+        {{"--help"}, "", 0, "  --help             show this help\n  --version          show the version\n\n", ""},
         {{"--help"}, "", 0, "Exit status: 0 done, 1", ""},
     };
     for (const Case& c : cases) {

@@ -47,5 +47,29 @@ TEST(LookupEntryPoint, SameTextInAndOut)
     EXPECT_EQ(text, "b_call(1111h)");
 }
 
+// By a number: the row LookupEntryPoint names for the address written as the
+// listing writes it, so an address the table spells otherwise has no name.
+TEST(LookupEntryPoint, ByAddressFindsTheSameRow)
+{
+    const EntryPointSet entries = entryPointSet(
+        {{"_Upper", "4540H"}, {"_ClrLCDFull", "4540h"}, {"_Alias", "4540h"}, {"_Low", "00A0h"}, {"_Odd", "0a1h"}});
+    const struct {
+        std::uint16_t address;
+        const char* name; // nullptr: none
+    } cases[] = {
+        {0x4540, "_ClrLCDFull"},
+        {0x00A0, "_Low"},
+        {0x00A1, nullptr},
+        {0x1234, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string* name = entries.nameAt(c.address);
+        ASSERT_EQ(name != nullptr, c.name != nullptr) << c.address;
+        if (name) {
+            EXPECT_EQ(*name, c.name);
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvel
