@@ -126,7 +126,7 @@ namespace quorvel::assembler {
 DirectiveUse directiveUse(std::string_view word)
 {
     using detail::Directive;
-    switch (detail::directiveNamed(detail::lowerCase(word))) {
+    switch (detail::directiveNamed(lowerCased(word))) {
     case Directive::None: return DirectiveUse::None;
     case Directive::Org:
     case Directive::Bytes:
