@@ -22,9 +22,7 @@ using platform::LoadAddress;
 
 inline std::string addressLabel(std::uint32_t offset)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "L%04X", static_cast<unsigned>(addressOf(offset)));
-    return text;
+    return "L" + hexWordDigits(static_cast<std::uint16_t>(addressOf(offset)));
 }
 
 inline bool isLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
@@ -100,7 +98,7 @@ public:
         size_ = result_.size;
         result_.bytes.resize(size_);
         for (std::uint32_t i = 0; i < size_; ++i)
-            result_.bytes[i] = hexByte(digits.substr(2 * i, 2));
+            result_.bytes[i] = readHexByte(digits, 2 * i).value;
         claim_.assign(size_, Free);
         referenced_.assign(size_ + 1, false);
         dataReferenced_.assign(size_ + 1, false);

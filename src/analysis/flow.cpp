@@ -203,10 +203,7 @@ void Analyser::follow()
                 break;
             const std::optional<Instruction> instruction = decode(offset);
             if (!instruction) {
-                char text[64];
-                std::snprintf(text, sizeof text, "the flow reaches here, but no instruction starts with %02Xh",
-                              byte(offset));
-                note(offset, text);
+                note(offset, "the flow reaches here, but no instruction starts with " + hexByteDigits(byte(offset)) + "h");
                 break;
             }
             std::uint32_t clash = 0;

@@ -1,6 +1,7 @@
 #include "analysis/marks_file.h"
 
 #include "core/file_read.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <array>
@@ -205,18 +206,11 @@ private:
 
     unsigned hex4()
     {
-        if (position_ + 4 > text_.size())
+        const HexRead<std::uint16_t> read = readHexWord(text_, position_);
+        if (!read.ok())
             fail("\\u needs four hex digits");
-        unsigned value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[position_++];
-            if (!std::isxdigit(static_cast<unsigned char>(c)))
-                fail("\\u needs four hex digits");
-            value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
-                                                           ? c - '0'
-                                                           : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
-        }
-        return value;
+        position_ += 4;
+        return read.value;
     }
 
     static void appendUtf8(std::string& out, unsigned code)
@@ -310,9 +304,7 @@ std::string jsonString(std::string_view text)
         case '\t': out += "\\t"; break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-                out += escaped;
+                out += "\\u" + hexWordDigits(static_cast<unsigned char>(c));
             } else {
                 out += c;
             }
@@ -339,15 +331,7 @@ std::string_view kindName(MarkKind kind)
 
 std::string hex8(std::uint32_t value)
 {
-    char text[12];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
-unsigned hexValue(char c)
-{
-    return std::isdigit(static_cast<unsigned char>(c)) ? static_cast<unsigned>(c - '0')
-                                                        : static_cast<unsigned>(std::toupper(static_cast<unsigned char>(c)) - 'A' + 10);
+    return hexWordDigits(static_cast<std::uint16_t>(value >> 16)) + hexWordDigits(static_cast<std::uint16_t>(value));
 }
 
 // ---- Reading the marks out of the JSON ------------------------------------------
@@ -537,7 +521,7 @@ std::uint32_t programCrc32(std::string_view programDigits)
 {
     std::vector<std::uint8_t> bytes(programDigits.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(hexValue(programDigits[2 * i]) * 16 + hexValue(programDigits[2 * i + 1]));
+        bytes[i] = readHexByte(programDigits, 2 * i).value;
     return crc32(bytes);
 }
 
@@ -654,13 +638,13 @@ MarksRecord readRecord(const Json& object, const std::string& where)
     const std::string& crcText =
         MarksDecoder::required(program, "crc32", Json::Type::String, where + ", \"program\"").text;
     if (crcText.size() != 8 || !std::all_of(crcText.begin(), crcText.end(),
-                                            [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+                                            [](char c) { return isHexDigit(c); }))
         throw JsonError(where + ", \"program\": \"crc32\" is not eight hex digits");
     record.crc = static_cast<std::uint32_t>(std::stoul(crcText, nullptr, 16));
     if (const Json* bytes = MarksDecoder::field(program, "bytes")) {
         if (bytes->type != Json::Type::String || bytes->text.size() != std::size_t{record.size} * 2 ||
             !std::all_of(bytes->text.begin(), bytes->text.end(),
-                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+                         [](char c) { return isHexDigit(c); }))
             throw JsonError(where + ", \"program\": \"bytes\" is not the program's " + std::to_string(record.size) +
                             " bytes in hex digits");
         if (programCrc32(bytes->text) != record.crc)

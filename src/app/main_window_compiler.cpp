@@ -172,7 +172,7 @@ void Form1::Command5_Click()
     if (!prepared_.opCode.starts_with("EF") || row <= 0)
         return;
     const EntryPointRecord& entry = entryPoints_.table().row(row);
-    prepared_ = {romCallCommand(entry), encode(romCallOperandCommand(entry))};
+    prepared_ = {romCallCommand(entry), encode(romCallOperandCommand(entry)), {}};
     showPrepared();
     updateEntryButtons();
 }

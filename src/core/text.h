@@ -81,13 +81,6 @@ inline unsigned hexDigitValue(char c)
     return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>((c | 0x20) - 'a' + 10);
 }
 
-// The byte written by the first two hex digits of text, which the caller has
-// checked (readHexByte checks them).
-inline std::uint8_t hexByte(std::string_view text)
-{
-    return static_cast<std::uint8_t>(hexDigitValue(text[0]) * 16 + hexDigitValue(text[1]));
-}
-
 // Reading hex digits. A character that is no hex digit where one must stand
 // comes back as a BadDigit, which each caller words as its own message; a
 // digit missing at the end of the text is the character '\0' at its end.

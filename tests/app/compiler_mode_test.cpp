@@ -288,8 +288,9 @@ TEST(Constructor, AWholeAssemblerLineIsBuiltAsThatInstructionWhereAddToPutsIt)
         SCOPED_TRACE(c.typed.toStdString());
         addCommand(window, c.typed);
         expectPrepared(window, c.prepared);
-        if (const auto found = why.find(c.typed); found != why.end())
+        if (const auto found = why.find(c.typed); found != why.end()) {
             EXPECT_TRUE(ui.Command7->toolTip().contains(found->second)) << ui.Command7->toolTip().toStdString();
+        }
         if (c.add)
             QTest::mouseClick(ui.Command7, Qt::LeftButton);
     }

@@ -34,7 +34,7 @@ std::optional<int> literal(const std::string& field)
 {
     if (field.size() != 2 || !isUpperHexDigit(field[0]) || !isUpperHexDigit(field[1]))
         return std::nullopt;
-    return hexByte(field);
+    return readHexByte(field).value;
 }
 
 // Whether an unprefixed opcode names (hl) as memory, which IX and IY turn
@@ -182,8 +182,9 @@ TEST(InstructionFacts, EveryRowAgreesWithItsOpcodeBits)
         SCOPED_TRACE("row " + std::to_string(row) + ": " + record.Mnemonic);
         EXPECT_EQ(facts.length, e.length);
         EXPECT_EQ(facts.operand, e.operand);
-        if (e.operand != OperandKind::None)
+        if (e.operand != OperandKind::None) {
             EXPECT_EQ(facts.operandByte, e.operandByte);
+        }
         EXPECT_EQ(facts.wordUse, e.wordUse);
         EXPECT_EQ(facts.flow, e.flow);
         EXPECT_EQ(facts.conditional, e.conditional);
@@ -192,12 +193,14 @@ TEST(InstructionFacts, EveryRowAgreesWithItsOpcodeBits)
             EXPECT_EQ(facts.action, e.action);
             EXPECT_EQ(facts.bitNumber, e.bitNumber);
         }
-        if (e.action == Action::Push || e.action == Action::Pop)
+        if (e.action == Action::Push || e.action == Action::Pop) {
             EXPECT_EQ(facts.destination, e.pair);
+        }
         // The operand's placeholder is where the command text shows it.
-        if (facts.operand != OperandKind::None)
+        if (facts.operand != OperandKind::None) {
             EXPECT_EQ(record.Mnemonic.substr(facts.placeholderAt, facts.placeholderLength),
                       facts.operand == OperandKind::Word ? "yyxx" : "xx");
+        }
         ++checked;
     }
     EXPECT_GT(checked, 1200);
@@ -221,9 +224,9 @@ TEST(InstructionFacts, DecodeAtAgreesWithTheTableLookup)
         if (facts.operand == OperandKind::None)
             continue;
         const std::string low = instance.opcode.substr(2 * facts.operandByte, 2);
-        std::uint16_t expected = hexByte(low);
+        std::uint16_t expected = readHexByte(low).value;
         if (facts.operand == OperandKind::Word)
-            expected |= static_cast<std::uint16_t>(hexByte(instance.opcode.substr(2 * facts.operandByte + 2, 2)) << 8);
+            expected |= static_cast<std::uint16_t>(readHexByte(instance.opcode, 2 * facts.operandByte + 2).value << 8);
         EXPECT_EQ(decoded->operand, expected) << instance.opcode;
     }
     EXPECT_FALSE(commands.decodeAt("ED", 0).has_value());
