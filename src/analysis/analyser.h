@@ -183,6 +183,10 @@ private:
 
     static bool endsPath(const InstructionFacts& facts);
 
+    // A B_JUMP (call 50h and an entry point's word): a ROM routine that
+    // never returns, such as _JForceCmdNoChar back to the home screen.
+    static bool jumpsThroughOs(const Instruction& instruction);
+
     // Whether the routine at offset takes its return address off the stack
     // first thing: what follows a call to it is data it reads.
     bool popsReturnAddress(std::uint32_t offset) const;

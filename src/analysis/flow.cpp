@@ -31,6 +31,12 @@ bool Analyser::endsPath(const InstructionFacts& facts)
                                                                     : facts.flow == Flow::ComputedJump;
 }
 
+bool Analyser::jumpsThroughOs(const Instruction& instruction)
+{
+    return instruction.facts->flow == Flow::Call && !instruction.facts->conditional &&
+           instruction.facts->operand == OperandKind::Word && instruction.operand == platform::BJumpVector;
+}
+
 bool Analyser::popsReturnAddress(std::uint32_t offset) const
 {
     if (offset >= size_)
@@ -221,6 +227,12 @@ void Analyser::follow()
             visit(offset, *instruction);
             if (endsPath(facts))
                 break;
+            if (jumpsThroughOs(*instruction)) {
+                // B_JUMP: the entry point's word follows, and the OS does not come back.
+                if (next + 2 <= size_ && allFree(next, next + 2))
+                    addWord(next);
+                break;
+            }
             if (facts.flow == Flow::Call && facts.wordUse == WordUse::Target) {
                 const std::optional<std::uint32_t> target = inside(instruction->operand, false);
                 if (target && popsReturnAddress(*target)) {

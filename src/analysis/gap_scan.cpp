@@ -83,6 +83,13 @@ bool Analyser::cleanCode(std::uint32_t offset, bool loose, int minimum, bool int
         bad = bad || first == 0x00 || first == 0xFF || first == 0xC7;
         letters = isLetter(first) || first == ' ' ? letters + static_cast<int>(facts.length) : 0;
         bad = bad || letters >= MaxLettersInCode;
+        if (!bad && jumpsThroughOs(*instruction)) {
+            // The path ends in the OS; the entry point's word follows.
+            ok = at + facts.length + 2 <= size_ && allFree(at + facts.length, at + facts.length + 2) &&
+                 instructions + 1 + calls + 1 >= minimum;
+            hardFailure = !ok;
+            break;
+        }
         if (!bad && (facts.flow == Flow::Jump || facts.flow == Flow::Call)) {
             const std::optional<std::uint16_t> address = instruction->target(addressOf(at));
             const std::optional<std::uint32_t> target = address ? inside(*address, false) : std::nullopt;

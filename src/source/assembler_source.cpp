@@ -223,6 +223,13 @@ public:
             }
             keys_ = KeyContext::None;
             readCharacter_ = false;
+            if (piece.kind == PieceKind::Word && i > 0 && jumpsThroughOs(pieces[i - 1]) &&
+                pieces[i - 1].offset + pieces[i - 1].length == piece.offset) {
+                // The entry point of a B_JUMP, by its name as a bcall's.
+                emit("\tdw " + romCallText(piece.operand), piece.offset, piece.length, SourceLine::Kind::Data);
+                ++i;
+                continue;
+            }
             if (piece.kind == PieceKind::Word) {
                 // Words of a table, several to a line until a label or a note.
                 std::size_t j = i;
@@ -481,16 +488,7 @@ private:
             return;
         }
         if (facts.flow == Flow::RomCall) {
-            // The entry-point table's spelling, as the listing shows it; the
-            // SDK's where the table has no name.
-            std::string text = entryName(piece.operand);
-            if (text.empty())
-                if (const std::string* name = tables_.names.romCall(piece.operand))
-                    text = *name;
-            if (!text.empty())
-                equate(text, hexNumber(piece.operand, 4));
-            else
-                text = hexNumber(piece.operand, 4);
+            const std::string text = romCallText(piece.operand);
             usesBcall_ = true;
             emit("\tbcall(" + text + ")", piece.offset, piece.length, SourceLine::Kind::Code);
             if (equalIgnoringCase(text, "_GetKey"))
@@ -640,6 +638,30 @@ private:
     }
 
     // The entry-point table's name of a ROM call, where it is a name both assemblers take.
+    // A ROM entry point by the entry-point table's spelling, as the listing
+    // shows it; the SDK's where the table has no name; else its number.
+    std::string romCallText(std::uint16_t address)
+    {
+        std::string text = entryName(address);
+        if (text.empty())
+            if (const std::string* name = tables_.names.romCall(address))
+                text = *name;
+        if (text.empty())
+            return hexNumber(address, 4);
+        equate(text, hexNumber(address, 4));
+        return text;
+    }
+
+    // A B_JUMP: call 50h, the entry point's word after it.
+    bool jumpsThroughOs(const Piece& piece) const
+    {
+        if (piece.kind != PieceKind::Code)
+            return false;
+        const InstructionFacts& facts = tables_.commands.facts(piece.row);
+        return facts.flow == Flow::Call && !facts.conditional && facts.operand == OperandKind::Word &&
+               piece.operand == platform::BJumpVector;
+    }
+
     std::string entryName(std::uint16_t address) const
     {
         const std::string* name = tables_.entryPoints.nameAt(address);

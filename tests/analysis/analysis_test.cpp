@@ -50,6 +50,9 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
         {"inline data as long as the routine moves its return address on, whatever it holds",
          // call 9D9Dh ; dw 0,1 ; ret ; 9D9D: pop ix ; ld a,(ix+0) ; ld de,4 ; add ix,de ; jp (ix)
          "CD9D9D" "00000100" "C9" "DDE1" "DD7E00" "110400" "DD19" "DDE9", "CCCDDDDC" + std::string(12, 'C')},
+        {"a B_JUMP (call 50h and an entry point's word) does not come back: what follows is data",
+         // ld a,'A' ; bcall(_PutC) ; call 50h ; dw _JForceCmdNoChar ; "Hi!",0
+         "3E41EF0445" "CD5000" "2740" "48692100", std::string(8, 'C') + std::string(6, 'D')},
         {"an address loaded and pushed is code",
          // ld hl,9D9Ah ; push hl ; ret ; 9D9A: xor a ; ret
          "219A9DE5C9" "AFC9", "CCCCCCC"},

@@ -356,6 +356,9 @@ TEST(AssemblerSource, WritesCharactersPicturesAndNamedLabels)
          "C93005" "4D617A6500" "CD8940C9", {"ionPutSprite:", "\tcall ionPutSprite\n"}, {}},
         {"MirageOS's library by MirageOS's names",
          "C901" + std::string(60, 'F') + "4A6F6200" "CD9240C9", {"\tcall ifastcopy\n"}, {}},
+        {"a B_JUMP's entry point by its name, and what follows it as data",
+         // ld a,'A' ; bcall(_PutC) ; call 50h ; dw _JForceCmdNoChar ; "Hello",0
+         "3E41EF0445" "CD5000" "2740" "48656C6C6F00", {"\tcall 0050h\n\tdw _JForceCmdNoChar\n", "\tdb \"Hello\",0\n"}, {}},
         {"the OS's error handler calls by the SDK's names",
          // ld hl,9D9Ch ; call 59h ; call 5Ch ; ret ; 9D9C: ret
          "219C9DCD5900CD5C00C9C9", {"\tcall APP_PUSH_ERRORH\n", "\tcall APP_POP_ERRORH\n"}, {}},
