@@ -31,12 +31,6 @@ bool Analyser::endsPath(const InstructionFacts& facts)
                                                                     : facts.flow == Flow::ComputedJump;
 }
 
-bool Analyser::jumpsThroughOs(const Instruction& instruction)
-{
-    return instruction.facts->flow == Flow::Call && !instruction.facts->conditional &&
-           instruction.facts->operand == OperandKind::Word && instruction.operand == platform::BJumpVector;
-}
-
 bool Analyser::popsReturnAddress(std::uint32_t offset) const
 {
     if (offset >= size_)
@@ -227,7 +221,7 @@ void Analyser::follow()
             visit(offset, *instruction);
             if (endsPath(facts))
                 break;
-            if (jumpsThroughOs(*instruction)) {
+            if (isBJump(facts, instruction->operand)) {
                 // B_JUMP: the entry point's word follows, and the OS does not come back.
                 if (next + 2 <= size_ && allFree(next, next + 2))
                     addWord(next);

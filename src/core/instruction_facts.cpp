@@ -1,4 +1,5 @@
 #include "core/instruction_facts.h"
+#include "core/platform.h"
 
 #include "core/text.h"
 
@@ -219,6 +220,12 @@ bool holdsBytePlaceholder(std::string_view text) { return text.find(BytePlacehol
 bool holdsWordPlaceholder(std::string_view text) { return text.find(WordPlaceholder) != std::string_view::npos; }
 
 bool isRomCallText(std::string_view text) { return text.starts_with(RomCallOperation); }
+
+bool isBJump(const InstructionFacts& facts, std::uint16_t operand)
+{
+    return facts.flow == Flow::Call && !facts.conditional && facts.operand == OperandKind::Word &&
+           operand == platform::BJumpVector;
+}
 
 std::optional<std::uint16_t> Instruction::target(std::uint32_t address) const
 {

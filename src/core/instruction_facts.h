@@ -119,6 +119,10 @@ bool isRomCallText(std::string_view text);
 // ("38H", "0a0h", "1", "7"), beginning with a decimal digit; -1 for other text.
 int tableNumber(std::string_view text);
 
+// A B_JUMP: call 50h with an entry point's word after it, a ROM routine
+// that does not come back (_JForceCmdNoChar).
+bool isBJump(const InstructionFacts& facts, std::uint16_t operand);
+
 // Works out every row's facts. Rows the decoder cannot use (a Size that is not
 // a number) get length 0.
 std::vector<InstructionFacts> instructionFacts(const CommandTable& table);

@@ -24,6 +24,12 @@ inline constexpr std::uint32_t FlashPageWindow = 0x4000;
 // ionGetPixel, ionFastCopy, ionDetect, ionDecompress, a jp of 3 bytes each.
 inline constexpr std::uint32_t IonVectors = 0x96BE;
 inline constexpr std::uint32_t IonVectorsEnd = IonVectors + 8 * 3;
+
+// Whether a program run by a shell reaches the shell's library at address.
+constexpr bool isShellLibrary(std::uint32_t address)
+{
+    return (address >= FlashPageWindow && address < RamStart) || (address >= IonVectors && address < IonVectorsEnd);
+}
 // The last address of the Z80's 64 KiB; a program whose bytes run past it cannot be loaded.
 inline constexpr std::uint32_t LastAddress = 0xFFFF;
 // The longest Z80 instruction, in bytes (DD CB d op, FD CB d op).

@@ -655,11 +655,7 @@ private:
     // A B_JUMP: call 50h, the entry point's word after it.
     bool jumpsThroughOs(const Piece& piece) const
     {
-        if (piece.kind != PieceKind::Code)
-            return false;
-        const InstructionFacts& facts = tables_.commands.facts(piece.row);
-        return facts.flow == Flow::Call && !facts.conditional && facts.operand == OperandKind::Word &&
-               piece.operand == platform::BJumpVector;
+        return piece.kind == PieceKind::Code && isBJump(tables_.commands.facts(piece.row), piece.operand);
     }
 
     std::string entryName(std::uint16_t address) const

@@ -28,12 +28,8 @@ SourceNames::SourceNames(std::vector<RamAddress> ram, std::vector<IyFlag> flags,
         for (const Equate& equate : include.names)
             spelling.emplace(lowerCased(equate.name), equate.name);
     for (const IncludeNames& include : includes) {
-        const auto library = [](std::uint16_t value) {
-            return (value >= platform::FlashPageWindow && value < platform::RamStart) ||
-                   (value >= platform::IonVectors && value < platform::IonVectorsEnd);
-        };
         for (const Equate& equate : include.names)
-            if (library(equate.value))
+            if (platform::isShellLibrary(equate.value))
                 shellRoutines_[include.include].push_back({equate.value, spelling.at(lowerCased(equate.name))});
     }
 
