@@ -183,10 +183,6 @@ private:
 
     static bool endsPath(const InstructionFacts& facts);
 
-    // A B_JUMP (call 50h and an entry point's word): a ROM routine that
-    // never returns, such as _JForceCmdNoChar back to the home screen.
-    static bool jumpsThroughOs(const Instruction& instruction);
-
     // Whether the routine at offset takes its return address off the stack
     // first thing: what follows a call to it is data it reads.
     bool popsReturnAddress(std::uint32_t offset) const;
@@ -240,6 +236,8 @@ private:
     // Words from offset that each point inside the program (a table of pointers to data).
     std::uint32_t pointerTableLength(std::uint32_t offset, std::uint32_t end) const;
 
+    // Whether code can start at offset: it is code, or unclaimed bytes that
+    // decode and are no string.
     bool canStartCode(std::uint32_t offset) const;
 
     void codeTable(std::uint32_t offset, std::uint32_t count);
@@ -336,6 +334,10 @@ private:
     // a pointer a record holds: to its name (text), or a link forward to the
     // next record (whose first word is a link too, or 0).
     bool recordPointer(std::uint32_t at, std::uint32_t target) const;
+
+    // Whether a string starts at offset: at least MinRecordName printable
+    // characters and a 0, the name a record or a table points at.
+    bool isString(std::uint32_t offset) const;
 
     bool recordCodeWord(std::uint32_t at, std::vector<std::uint32_t>& pointerWords, bool& linkedRegion);
 

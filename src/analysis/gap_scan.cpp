@@ -83,7 +83,7 @@ bool Analyser::cleanCode(std::uint32_t offset, bool loose, int minimum, bool int
         bad = bad || first == 0x00 || first == 0xFF || first == 0xC7;
         letters = isLetter(first) || first == ' ' ? letters + static_cast<int>(facts.length) : 0;
         bad = bad || letters >= MaxLettersInCode;
-        if (!bad && jumpsThroughOs(*instruction)) {
+        if (!bad && isBJump(*instruction->facts, instruction->operand)) {
             // The path ends in the OS; the entry point's word follows.
             ok = at + facts.length + 2 <= size_ && allFree(at + facts.length, at + facts.length + 2) &&
                  instructions + 1 + calls + 1 >= minimum;
@@ -135,8 +135,7 @@ bool Analyser::callsShellLibrary(const Instruction& instruction, std::uint32_t a
     if (result_.shell == Shell::None || instruction.facts->operand != OperandKind::Word)
         return false;
     const std::optional<std::uint16_t> address = instruction.target(addressOf(at));
-    return address && ((*address >= platform::FlashPageWindow && *address < platform::RamStart) ||
-                       (*address >= platform::IonVectors && *address < platform::IonVectorsEnd));
+    return address && platform::isShellLibrary(*address);
 }
 
 bool Analyser::landsOnCleanCode(std::uint32_t target, bool loose, int depth)
@@ -181,15 +180,20 @@ bool Analyser::inDataRegion(std::uint32_t offset) const
     return false;
 }
 
+bool Analyser::isString(std::uint32_t offset) const
+{
+    // Printable characters up to a 0, whatever they are ("2+2=?").
+    std::uint32_t stop = offset;
+    while (stop < size_ && stop - offset < MaxText && isPrintable(byte(stop)))
+        ++stop;
+    return stop - offset >= MinRecordName && stop < size_ && byte(stop) == 0;
+}
+
 bool Analyser::recordPointer(std::uint32_t at, std::uint32_t target) const
 {
     if (target >= size_)
         return false;
-    // A string: printable characters up to a 0, whatever they are ("2+2=?").
-    std::uint32_t stop = target;
-    while (stop < size_ && stop - target < MaxText && isPrintable(byte(stop)))
-        ++stop;
-    if (stop - target >= MinRecordName && stop < size_ && byte(stop) == 0)
+    if (isString(target))
         return true;
     // A link: the next record, whose first word is a link too or 0, the end.
     if (target <= at + 2 || target + 2 > size_)

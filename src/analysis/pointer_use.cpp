@@ -92,7 +92,8 @@ bool Analyser::canStartCode(std::uint32_t offset) const
         return false;
     if (claim_[offset] == CodeStart)
         return true;
-    return claim_[offset] == Free && decode(offset).has_value();
+    // A string up to its 0 that decodes ("2:Invert") is the text of a record, not a routine.
+    return claim_[offset] == Free && decode(offset).has_value() && !isString(offset);
 }
 
 void Analyser::codeTable(std::uint32_t offset, std::uint32_t count)

@@ -53,6 +53,10 @@ TEST(Analysis, SplitsEachPatternAsItsAuthorWould)
         {"a B_JUMP (call 50h and an entry point's word) does not come back: what follows is data",
          // ld a,'A' ; bcall(_PutC) ; call 50h ; dw _JForceCmdNoChar ; "Hi!",0
          "3E41EF0445" "CD5000" "2740" "48692100", std::string(8, 'C') + std::string(6, 'D')},
+        {"a table the code jumps through ends at a word that points at a string, even one that decodes",
+         // ld hl,table ; ld a,(hl) ; inc hl ; ld h,(hl) ; ld l,a ; jp (hl) ; table: dw routine,text ;
+         // routine: ret ; text: "1:Go",0
+         "219D9D7E23666FE9" "A19DA29D" "C9" "313A476F00", std::string(8, 'C') + "DDDD" "C" "DDDDD"},
         {"an address loaded and pushed is code",
          // ld hl,9D9Ah ; push hl ; ret ; 9D9A: xor a ; ret
          "219A9DE5C9" "AFC9", "CCCCCCC"},
